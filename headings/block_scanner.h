@@ -1,0 +1,16 @@
+// Finds every heading of one decoded block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "text/wide_string.h"
+
+namespace fenmark {
+
+// Appends each stored title with the position of its marker (the two vectors stay in step), and
+// sets tailLength to the length (1..9) of a heading cut by the block's end, else 0.
+void ScanBlockForHeadings(WideString text, std::vector<WideString>& blockTitles,
+                          std::vector<std::int32_t>& blockPositions, std::int32_t& tailLength);
+
+}  // namespace fenmark

@@ -1,0 +1,1 @@
+int fenmark_placeholder_test = 0;

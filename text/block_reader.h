@@ -1,0 +1,27 @@
+// Reads one block of the input and decodes it to UTF-16.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "text/encoding_detect.h"
+#include "text/wide_string.h"
+
+namespace fenmark {
+
+inline constexpr std::uint32_t kBlockBytes = 10240;
+
+// Two zero bytes past the largest read end the text in every encoding.
+using BlockBuffer = std::array<unsigned char, kBlockBytes + 2>;
+
+// The code page a multibyte block is decoded with (and its byte lengths measured in).
+unsigned BlockCodePageFor(TextEncoding encoding, bool big5);
+
+// Reads min(kBlockBytes, bytesLeft) bytes at the input's position and decodes them up to the first
+// zero byte or unit. For multibyte text, trailing bytes that the converter refuses (a character
+// cut by the block's end) are given back to the input to be read again with the next block.
+WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,
+                              TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer);
+
+}  // namespace fenmark
