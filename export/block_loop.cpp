@@ -1,1 +1,49 @@
-// stub: being written
+#include "export/block_loop.h"
+
+#include <memory>
+#include <vector>
+
+#include "headings/block_scanner.h"
+#include "output/list_writer.h"
+#include "text/block_reader.h"
+
+namespace fenmark {
+
+BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
+                             TextEncoding encoding, platform::ListStream& list) {
+  BlockLoopResult result;
+  const unsigned codePage = BlockCodePageFor(encoding, Big5Flag);
+  auto buffer = std::make_unique<BlockBuffer>();
+  std::vector<WideString> titles;
+  std::vector<std::int32_t> positions;
+  std::uint32_t bytesLeft = fileSize;
+  while (bytesLeft != 0) {
+    platform::PauseBriefly();
+    const std::uint32_t start = platform::SeekInputFile(input, 0, platform::SeekOrigin::Current);
+    BlockRead read;
+    const WideString text =
+        ReadAndDecodeBlock(input, bytesLeft, encoding, codePage, *buffer, &read);
+    // The size was taken once; a read that fails or falls short of it means the file changed
+    // or cannot be read, and the list would be incomplete.
+    const std::uint32_t expected =
+        start < fileSize ? std::min(fileSize - start, std::min(kBlockBytes, bytesLeft)) : 0;
+    if (!read.ok || read.bytes < expected) {
+      result.complete = false;
+      return result;
+    }
+    titles.clear();
+    positions.clear();
+    std::int32_t tailLength = 0;
+    ScanBlockForHeadings(text, titles, positions, tailLength);
+    const std::uint32_t end = WriteBlockBookmarks(text, titles, positions, tailLength, encoding,
+                                                  codePage, fileSize, input, list);
+    ++result.passes;
+    // A pass that does not advance ends the loop: a tail that is the whole rest of the input,
+    // or a block that nothing of can be decoded.
+    if (end == platform::kInvalidPosition || end <= start) break;
+    bytesLeft = fileSize - end;
+  }
+  return result;
+}
+
+}  // namespace fenmark

@@ -8,8 +8,12 @@
 
 namespace fenmark {
 
-// Returns the number of passes run.
-std::uint32_t RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
-                           TextEncoding encoding, platform::ListStream& list);
+struct BlockLoopResult {
+  bool complete = true;  // false when a read failed or the file shrank under us
+  std::uint32_t passes = 0;
+};
+
+BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
+                             TextEncoding encoding, platform::ListStream& list);
 
 }  // namespace fenmark

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fenmark::test {
 
@@ -36,5 +37,28 @@ class ScopedEnv {
   std::string old_;
   bool had_ = false;
 };
+
+}  // namespace fenmark::test
+
+namespace fenmark::test {
+
+// One list-file entry: the title's bytes (code page 936) and its offset.
+struct ListEntry {
+  std::string title;
+  long long offset = 0;
+};
+
+// Splits a list file into entries ("title  offset\r\r\n"); false when the format is off.
+bool ParseList(const std::string& bytes, std::vector<ListEntry>* entries);
+
+// Runs the export on the given bytes, with TMPDIR pointing at a fresh scratch directory.
+struct RunOutcome {
+  int result = -1;
+  std::string outPath;
+  std::string list;  // the list file's bytes ("" when there is none)
+  bool listExists = false;
+};
+RunOutcome RunOnBytes(const std::string& bytes);
+RunOutcome RunOnFile(const std::string& path);
 
 }  // namespace fenmark::test

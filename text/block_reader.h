@@ -18,10 +18,17 @@ using BlockBuffer = std::array<unsigned char, kBlockBytes + 2>;
 // The code page a multibyte block is decoded with (and its byte lengths measured in).
 unsigned BlockCodePageFor(TextEncoding encoding, bool big5);
 
+// What the read itself delivered, for the loop to tell a short file from one that changed.
+struct BlockRead {
+  bool ok = false;
+  std::uint32_t bytes = 0;
+};
+
 // Reads min(kBlockBytes, bytesLeft) bytes at the input's position and decodes them up to the first
 // zero byte or unit. For multibyte text, trailing bytes that the converter refuses (a character
 // cut by the block's end) are given back to the input to be read again with the next block.
 WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,
-                              TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer);
+                              TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer,
+                              BlockRead* read = nullptr);
 
 }  // namespace fenmark

@@ -58,8 +58,8 @@ class WideString {
 
   // A formatting argument: %s takes a string, %d a signed 32-bit number.
   struct FormatArg {
-    FormatArg(const WideString& s) : text(s.view()) {}  // NOLINT
-    FormatArg(const char16_t* s) : text(s ? s : u"") {}  // NOLINT
+    FormatArg(const WideString& s) : text(s.view()) {}        // NOLINT
+    FormatArg(const char16_t* s) : text(s ? s : u"") {}       // NOLINT
     FormatArg(std::int32_t n) : number(n), isNumber(true) {}  // NOLINT
     std::u16string_view text;
     std::int32_t number = 0;

@@ -1,1 +1,90 @@
-// stub: being written
+// The list file on POSIX: our own buffered text-mode stream. Lines are encoded in code page 936
+// by table, so the output never depends on which locales the system has installed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/codepages/codepages.h"
+#include "platform/platform.h"
+
+namespace fenmark::platform {
+namespace {
+
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct ListStream::Impl {
+  int fd = -1;
+  bool failed = false;
+  std::string encoded;  // one line in code page 936, reused
+  std::string buffer;   // pending bytes, LF already expanded
+
+  void Flush() {
+    if (!failed && !buffer.empty() && !WriteAll(fd, buffer.data(), buffer.size())) failed = true;
+    buffer.clear();
+  }
+};
+
+ListStream::~ListStream() {
+  if (impl_ != nullptr) {
+    if (impl_->fd >= 0) ::close(impl_->fd);
+    delete impl_;
+  }
+}
+
+bool ListStream::Create(const std::u16string& path) {
+  const std::string narrow = PathToNarrow(path);
+  if (narrow.empty() || impl_ != nullptr) return false;
+  // A link planted at the fixed name is refused, and a FIFO there must not stall us.
+  const int fd =
+      ::open(narrow.c_str(),
+             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  impl_ = new Impl;
+  impl_->fd = fd;
+  return true;
+}
+
+void ListStream::WriteString(const std::u16string& line) {
+  if (impl_ == nullptr || impl_->fd < 0) return;
+  impl_->encoded.clear();
+  codepages::AppendGbk(line.data(), line.size(), impl_->encoded);
+  for (const char byte : impl_->encoded) {
+    if (byte == '\n') impl_->buffer.push_back('\r');
+    impl_->buffer.push_back(byte);
+  }
+  if (impl_->buffer.size() >= kFlushBytes) impl_->Flush();
+}
+
+bool ListStream::Close() {
+  if (impl_ == nullptr || impl_->fd < 0) return false;
+  impl_->Flush();
+  if (::close(impl_->fd) != 0) impl_->failed = true;
+  impl_->fd = -1;
+  return !impl_->failed;
+}
+
+}  // namespace fenmark::platform

@@ -1,1 +1,0 @@
-int fenmark_placeholder_test = 0;
