@@ -1,1 +1,12 @@
-// stub: being written
+#include "headings/heading_state.h"
+
+namespace fenmark {
+
+HeadingState& CurrentHeadingState() {
+  static HeadingState state;
+  return state;
+}
+
+void ResetHeadingState() { CurrentHeadingState() = HeadingState(); }
+
+}  // namespace fenmark
