@@ -1,0 +1,68 @@
+// The list file: an unshared Win32 file wrapped as a C runtime text-mode stream, so every LF
+// reaches the disk as CR LF. Lines are encoded here rather than by the runtime's wide output,
+// which stops a line at its first character without a code page 936 form.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/codepages/codepages.h"
+#include "platform/platform.h"
+
+namespace fenmark::platform {
+
+struct ListStream::Impl {
+  std::FILE* file = nullptr;
+  bool failed = false;
+};
+
+ListStream::~ListStream() {
+  if (impl_ != nullptr) {
+    if (impl_->file != nullptr) std::fclose(impl_->file);
+    delete impl_;
+  }
+}
+
+bool ListStream::Create(const std::u16string& path) {
+  if (impl_ != nullptr) return false;
+  HANDLE handle =
+      CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_TEXT);
+  if (descriptor == -1) {
+    CloseHandle(handle);
+    return false;
+  }
+  std::FILE* file = _fdopen(descriptor, "w+t");
+  if (file == nullptr) {
+    _close(descriptor);  // closes the handle too
+    return false;
+  }
+  impl_ = new Impl;
+  impl_->file = file;
+  return true;
+}
+
+void ListStream::WriteString(const std::u16string& line) {
+  if (impl_ == nullptr || impl_->file == nullptr || line.empty()) return;
+  std::string bytes;
+  codepages::AppendGbk(line.data(), line.size(), bytes);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), impl_->file) != bytes.size()) {
+    impl_->failed = true;
+  }
+}
+
+bool ListStream::Close() {
+  if (impl_ == nullptr || impl_->file == nullptr) return false;
+  std::FILE* file = impl_->file;
+  impl_->file = nullptr;
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  return flushed && closed && !impl_->failed;
+}
+
+}  // namespace fenmark::platform

@@ -1,0 +1,130 @@
+// Temporary directory, pause and code-page conversion over the Win32 API.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/codepages/codepages.h"
+#include "platform/platform.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace fenmark::platform {
+
+namespace {
+
+const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+wchar_t* AsWide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
+
+// Sleep(1) lasts a whole scheduler tick (15.6 ms by default), which would make a long book take
+// seconds. A high-resolution timer waits about 1 ms without touching the system's tick rate.
+// It exists from Windows 10 1803 on; the entry point is looked up so older systems still load us.
+class PauseTimer {
+ public:
+  PauseTimer() {
+    using CreateTimerEx = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) return;
+    FARPROC entry = GetProcAddress(kernel, "CreateWaitableTimerExW");
+    if (entry == nullptr) return;
+    auto create = reinterpret_cast<CreateTimerEx>(reinterpret_cast<void (*)()>(entry));
+    timer_ = create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                    TIMER_MODIFY_STATE | SYNCHRONIZE);
+  }
+  PauseTimer(const PauseTimer&) = delete;
+  PauseTimer& operator=(const PauseTimer&) = delete;
+  ~PauseTimer() {
+    if (timer_ != nullptr) CloseHandle(timer_);
+  }
+
+  // False when there is no such timer or it failed; the caller then sleeps instead.
+  bool Wait() {
+    if (timer_ == nullptr) return false;
+    LARGE_INTEGER due;
+    due.QuadPart = -10000;  // relative, in 100 ns units: 1 ms
+    if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) return false;
+    return WaitForSingleObject(timer_, INFINITE) == WAIT_OBJECT_0;
+  }
+
+ private:
+  HANDLE timer_ = nullptr;
+};
+
+// The converter substitutes for a character cut by the end of the source; we refuse instead so
+// the block reader gives the cut bytes back and reads them again whole.
+bool EndsInsideDbcsCharacter(UINT codePage, const char* source, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    i += IsDBCSLeadByteEx(codePage, static_cast<BYTE>(source[i])) ? 2 : 1;
+  }
+  return i > length;
+}
+
+bool EndsInsideCharacter(unsigned codePage, const char* source, std::size_t length) {
+  UINT effective = codePage == kCodePageAnsi ? GetACP() : codePage;
+  switch (effective) {
+    case kCodePageGbk:
+    case kCodePageBig5:
+    case kCodePageUtf8:
+      return codepages::EndsInsideCharacter(effective, source, length);
+    default:
+      return EndsInsideDbcsCharacter(effective, source, length);
+  }
+}
+
+}  // namespace
+
+bool GetTempDirectory(std::u16string* path) {
+  wchar_t buffer[kTempPathCapacity];
+  const DWORD length = GetTempPathW(static_cast<DWORD>(kTempPathCapacity), buffer);
+  // A result of the capacity or more is the size the path would need: nothing was written.
+  if (length == 0 || length >= kTempPathCapacity) return false;
+  path->assign(reinterpret_cast<const char16_t*>(buffer), length);
+  return true;
+}
+
+void PauseBriefly() {
+  static PauseTimer timer;
+  if (!timer.Wait()) Sleep(1);
+}
+
+int MultiByteToWide(unsigned codePage, const char* source, int sourceLength, char16_t* destination,
+                    int capacity) {
+  if (source != nullptr) {
+    const std::size_t length =
+        sourceLength < 0 ? std::strlen(source) : static_cast<std::size_t>(sourceLength);
+    if (EndsInsideCharacter(codePage, source, length)) return 0;
+  }
+  return MultiByteToWideChar(codePage, 0, source, sourceLength, AsWide(destination), capacity);
+}
+
+int WideToMultiByte(unsigned codePage, const char16_t* source, int sourceLength, char* destination,
+                    int capacity) {
+  return WideCharToMultiByte(codePage, 0, AsWide(source), sourceLength, destination, capacity,
+                             nullptr, nullptr);
+}
+
+std::u16string PathToWide(const char* narrow) {
+  if (narrow == nullptr || *narrow == '\0') return {};
+  const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, narrow, -1, nullptr, 0);
+  if (needed <= 1) return {};
+  std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+  const int written = MultiByteToWideChar(CP_THREAD_ACP, 0, narrow, -1, AsWide(&wide[0]), needed);
+  wide.resize(written > 0 ? static_cast<std::size_t>(written - 1) : 0);
+  return wide;
+}
+
+std::string PathToNarrow(const std::u16string& wide) {
+  if (wide.empty()) return {};
+  const int needed =
+      WideCharToMultiByte(CP_THREAD_ACP, 0, AsWide(wide.c_str()), -1, nullptr, 0, nullptr, nullptr);
+  if (needed <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(needed), '\0');
+  const int written = WideCharToMultiByte(CP_THREAD_ACP, 0, AsWide(wide.c_str()), -1, &narrow[0],
+                                          needed, nullptr, nullptr);
+  narrow.resize(written > 0 ? static_cast<std::size_t>(written - 1) : 0);
+  return narrow;
+}
+
+}  // namespace fenmark::platform

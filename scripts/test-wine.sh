@@ -1,0 +1,250 @@
+#!/bin/bash
+# Runs fenmark.dll (x64 and x86) under Wine and checks it against the native library:
+#   - the DLL's exports (exactly one, undecorated) and imports (system DLLs only);
+#   - a missing input (result 0, empty list file), a known GBK line, a path in code page 936,
+#     the import library (a host linked against it);
+#   - every end-to-end and corpus input: result and list file byte-identical to the native run.
+#     Inputs listed in tests/windows/wine-differs.txt, where Windows' own decoding of invalid bytes
+#     gives other titles or offsets, are checked separately: same result, same number of lines,
+#     every line ending in CR CR LF.
+#
+#   scripts/test-wine.sh [--no-build] [x64] [x86]     (default: build, then both)
+#
+# Environment: FENMARK_WINE_WORK (scratch directory, default build-win64/wine-tests; its Wine
+# prefix is made afresh on every run), FENMARK_BUILD_WIN64, FENMARK_BUILD_WIN32,
+# FENMARK_BUILD_NATIVE_WIN (native reference build, default build-native-win).
+# Prints "N passed, N failed"; exits 1 when anything failed.
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build64=${FENMARK_BUILD_WIN64:-$root/build-win64}
+build32=${FENMARK_BUILD_WIN32:-$root/build-win32}
+native=${FENMARK_BUILD_NATIVE_WIN:-$root/build-native-win}
+work=${FENMARK_WINE_WORK:-$build64/wine-tests}
+data=$root/tests/data
+differs_list=$root/tests/windows/wine-differs.txt
+
+build=1
+arches=()
+for arg in "$@"; do
+  case $arg in
+    --no-build) build=0 ;;
+    x64 | x86) arches+=("$arg") ;;
+    *)
+      echo "usage: $0 [--no-build] [x64] [x86]" >&2
+      exit 2
+      ;;
+  esac
+done
+[ ${#arches[@]} -eq 0 ] && arches=(x64 x86)
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL: $*"
+}
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+die() {
+  echo "error: $*" >&2
+  echo "$passed passed, $((failed + 1)) failed"
+  exit 1
+}
+
+# ---- builds ----
+
+if [ $build -eq 1 ]; then
+  t=$(now)
+  "$root/scripts/build-windows.sh" all >/dev/null || die "cross build failed"
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENMARK_TESTS=OFF \
+    >/dev/null || die "native configure failed"
+  cmake --build "$native" --target fenmark >/dev/null || die "native build failed"
+  echo "builds: $(elapsed "$t")"
+fi
+native_host=$native/fenmark_native_host
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+  "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
+  -o "$native_host" || die "native host build failed"
+
+# ---- the inputs ----
+
+case_files=()
+for dir in "$data/e2e" "$data/corpus"; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r -d '' f; do
+    case_files+=("$f")
+  done < <(find "$dir" -type f ! -name '*.md' ! -name 'README*' ! -name '*.expected' \
+    ! -name '*.list' ! -name '.*' -print0 | sort -z)
+done
+declare -A differs=()
+if [ -f "$differs_list" ]; then
+  while IFS= read -r line; do
+    line=${line%%#*}
+    line=$(echo "$line" | tr -d '[:space:]')
+    [ -n "$line" ] && differs[$line]=1
+  done <"$differs_list"
+fi
+rel() { echo "${1#"$data"/}"; }
+case_id() { rel "$1" | tr '/' '_'; }
+
+# ---- native reference lists ----
+
+rm -rf "$work"
+mkdir -p "$work/native" "$work/tmp"
+t=$(now)
+for f in "${case_files[@]}"; do
+  id=$(case_id "$f")
+  # A private temporary directory: others may be running the library at the same time.
+  TMPDIR=$work/tmp TMP=$work/tmp TEMP=$work/tmp "$native_host" "$f" "$work/native/$id.list" \
+    >"$work/native/$id.out" 2>&1 || die "native run failed on $(rel "$f")"
+done
+echo "native reference runs (${#case_files[@]} inputs): $(elapsed "$t")"
+
+# ---- Wine ----
+
+command -v wine >/dev/null || die "wine not installed (scripts/install-windows-deps.sh)"
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+unset DISPLAY WAYLAND_DISPLAY
+# Wine takes the system ANSI code page from the locale's name: 936, as on simplified Chinese.
+wine_locale=zh_CN.UTF-8
+run_wine() { LC_ALL=$wine_locale wine "$@"; }
+
+t=$(now)
+run_wine wineboot -i >"$work/wineboot.log" 2>&1 || die "wineboot failed (see $work/wineboot.log)"
+wineserver -w
+echo "wine prefix: $(elapsed "$t")"
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+# The worked GBK line: AB CR LF, then a heading and a space-separated word, then CR LF.
+sample=$work/samples/第一册.txt
+mkdir -p "$work/samples"
+printf 'AB\r\n\xb5\xda1\xd5\xc2 X\r\n' >"$sample"
+printf '\xb5\xda1\xd5\xc2X  3\r\r\n' >"$work/samples/expected.list"
+
+check_binary() {
+  local arch=$1 dll=$2 format=$3
+  local dump names imports bad
+  dump=$(objdump -p "$dll" 2>/dev/null) || {
+    fail "$arch: objdump cannot read $dll"
+    return
+  }
+  if objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
+  names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
+  if [ "$names" = "FindAndCreateAuotBookMark" ]; then
+    pass
+  else
+    fail "$arch: exports are [$(echo "$names" | tr '\n' ' ')], not exactly FindAndCreateAuotBookMark"
+  fi
+  imports=$(echo "$dump" | sed -n 's/^\s*DLL Name: //p')
+  bad=$(echo "$imports" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$')
+  if [ -z "$bad" ] && echo "$imports" | grep -qix 'kernel32.dll'; then
+    pass
+  else
+    fail "$arch: imports [$(echo "$imports" | tr '\n' ' ')] are not system DLLs only"
+  fi
+}
+
+# run_host ARCH NAME OUT-BASE INPUT [linked]: the host's output in OUT-BASE.out, list in .list
+run_host() {
+  local arch=$1 input=$3 base=$4 linked=${5:-}
+  local dir=$work/$arch
+  if [ -n "$linked" ]; then
+    run_wine "$(winpath "$dir/fenmark_host_linked.exe")" "$(winpath "$input")" \
+      "$(winpath "$base.list")" >"$base.out" 2>&1
+  else
+    run_wine "$(winpath "$dir/fenmark_host.exe")" "$(winpath "$dir/fenmark.dll")" \
+      "$(winpath "$input")" "$(winpath "$base.list")" >"$base.out" 2>&1
+  fi
+}
+result_of() { sed -n 's/^result \([0-9-]*\)\r\?$/\1/p' "$1"; }
+
+crcrlf_lines() { grep -c $'\r\r$' "$1" || true; }
+# Empty, or its last line complete.
+ends_whole() { [ ! -s "$1" ] || [ "$(tail -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = 0d0d0a ]; }
+
+test_arch() {
+  local arch=$1 build format
+  case $arch in
+    x64) build=$build64 format=pei-x86-64 ;;
+    x86) build=$build32 format=pei-i386 ;;
+  esac
+  local dir=$work/$arch
+  mkdir -p "$dir/out"
+  cp "$build/fenmark.dll" "$build/tests/windows/fenmark_host.exe" \
+    "$build/tests/windows/fenmark_host_linked.exe" "$dir/" || {
+    fail "$arch: build outputs missing in $build"
+    return
+  }
+  check_binary "$arch" "$dir/fenmark.dll" "$format"
+
+  local t
+  t=$(now)
+  # A missing input: result 0 and an empty list file.
+  if run_host "$arch" missing "$work/nonexistent.txt" "$dir/out/missing" &&
+    [ "$(result_of "$dir/out/missing.out")" = 0 ] && [ -f "$dir/out/missing.list" ] &&
+    [ ! -s "$dir/out/missing.list" ]; then
+    pass
+  else
+    fail "$arch: missing input: $(tr '\n' ' ' <"$dir/out/missing.out")"
+  fi
+  if grep -q '^acp 936.\?$' "$dir/out/missing.out"; then
+    pass
+  else
+    fail "$arch: Wine's ANSI code page is not 936 (is the $wine_locale locale installed?)"
+  fi
+
+  # The GBK sample, by its name in code page 936, through both hosts.
+  local how
+  for how in "" linked; do
+    if run_host "$arch" sample "$sample" "$dir/out/sample$how" $how &&
+      [ "$(result_of "$dir/out/sample$how.out")" = 1 ] &&
+      cmp -s "$dir/out/sample$how.list" "$work/samples/expected.list"; then
+      pass
+    else
+      fail "$arch: GBK sample ${how:-loaded} host: $(tr '\n' ' ' <"$dir/out/sample$how.out")"
+    fi
+  done
+
+  local f id r_native r_wine n_equal=0 n_differs=0
+  for f in "${case_files[@]}"; do
+    id=$(case_id "$f")
+    if ! run_host "$arch" "$id" "$f" "$dir/out/$id"; then
+      fail "$arch: $(rel "$f"): host failed: $(tr '\n' ' ' <"$dir/out/$id.out")"
+      continue
+    fi
+    r_native=$(result_of "$work/native/$id.out")
+    r_wine=$(result_of "$dir/out/$id.out")
+    if [ -n "${differs[$(rel "$f")]:-}" ]; then
+      n_differs=$((n_differs + 1))
+      if [ "$r_wine" = "$r_native" ] && ends_whole "$dir/out/$id.list" &&
+        [ "$(crcrlf_lines "$dir/out/$id.list")" = "$(crcrlf_lines "$work/native/$id.list")" ]; then
+        pass
+      else
+        fail "$arch: $(rel "$f") (Windows decoding): result $r_wine vs native $r_native," \
+          "$(crcrlf_lines "$dir/out/$id.list") lines vs $(crcrlf_lines "$work/native/$id.list")"
+      fi
+    else
+      n_equal=$((n_equal + 1))
+      if [ "$r_wine" = "$r_native" ] && cmp -s "$dir/out/$id.list" "$work/native/$id.list"; then
+        pass
+      else
+        fail "$arch: $(rel "$f"): result $r_wine vs native $r_native; $(cmp "$dir/out/$id.list" \
+          "$work/native/$id.list" 2>&1 | head -1)"
+      fi
+    fi
+  done
+  echo "$arch: $n_equal equality inputs, $n_differs Windows-decoding inputs, wine runs: $(elapsed "$t")"
+}
+
+for arch in "${arches[@]}"; do
+  test_arch "$arch"
+done
+wineserver -k 2>/dev/null || true
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
