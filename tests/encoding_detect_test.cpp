@@ -1,0 +1,307 @@
+#include "text/encoding_detect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/test_support.h"
+
+namespace fenmark {
+namespace {
+
+using namespace std::string_literals;
+using Bytes = std::string;
+
+// prefix, then filler bytes up to total.
+Bytes Padded(const Bytes& prefix, std::size_t total, char filler = 'A') {
+  Bytes out = prefix;
+  if (out.size() < total) out.append(total - out.size(), filler);
+  return out;
+}
+
+struct Detection {
+  TextEncoding result;
+  bool withoutBom;
+  bool big5;
+  std::uint32_t positionAfter;
+};
+
+struct Row {
+  const char* name;
+  Bytes content;
+  TextEncoding result;
+  bool withoutBom;
+  bool big5;
+};
+
+class DetectTest : public ::testing::Test {
+ protected:
+  Detection Detect(const Bytes& content, bool withoutBom = false) {
+    const std::string path = dir_.File("input" + std::to_string(count_++) + ".txt");
+    test::WriteFile(path, content);
+    const platform::FileHandle file =
+        platform::OpenInputFile(std::u16string(path.begin(), path.end()));
+    EXPECT_NE(file, platform::kInvalidFile);
+    // A stale flag from an earlier detection must not survive.
+    Big5Flag = true;
+    Detection d{};
+    d.withoutBom = withoutBom;
+    d.result = DetectTextEncoding(file, d.withoutBom);
+    d.big5 = Big5Flag;
+    d.positionAfter = platform::SeekInputFile(file, 0, platform::SeekOrigin::Current);
+    platform::CloseInputFile(file);
+    return d;
+  }
+
+  void ExpectRows(const std::vector<Row>& rows) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      const Detection d = Detect(row.content);
+      EXPECT_EQ(d.result, row.result);
+      EXPECT_EQ(d.withoutBom, row.withoutBom);
+      EXPECT_EQ(d.big5, row.big5);
+    }
+  }
+
+  test::ScratchDir dir_;
+  int count_ = 0;
+};
+
+constexpr auto kUtf8 = TextEncoding::Utf8;
+constexpr auto kBe = TextEncoding::Utf16BigEndian;
+constexpr auto kLe = TextEncoding::Utf16LittleEndian;
+constexpr auto kAnsi = TextEncoding::Ansi;
+
+// 第一章卷 in UTF-8: four whole three-byte sequences.
+const Bytes kFourSequences = "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\xE5\x8D\xB7";
+
+TEST_F(DetectTest, WorkedExamples) {
+  const std::size_t n = 120;
+  const std::vector<Row> rows = {
+      {"utf-8 mark", Padded("\xEF\xBB\xBF\x00\x00"s, n), kUtf8, false, false},
+      {"big-endian mark", Padded("\xFE\xFF\x00"s, n), kBe, false, false},
+      {"little-endian mark", Padded("\xFF\xFE\x00"s, n), kLe, false, false},
+      {"cut utf-8 mark", Padded("\xEF\xBB\x00"s, n), kBe, true, false},
+      {"little-endian text", Padded("\x31\x00\x32\x00"s, n), kLe, true, false},
+      {"big-endian text", Padded("\x00\x31\x00\x32"s, n), kBe, true, false},
+      {"zero at offset 3", Padded("\x7B\x2C\x4E\x00"s, n), kLe, true, false},
+      {"utf-8 text", Padded(kFourSequences + " chapter one " + kFourSequences, n), kUtf8, true,
+       false},
+      {"gbk", Padded("\xB5\xDA\xD2\xBB\xD5\xC2", n), kAnsi, false, false},
+      {"big5 pair", Padded("\xA4\x40\xB3\xB9", n), kAnsi, false, true},
+      {"big5 punctuation", Padded("\xA1\x41\xA1\x43\xA1\x42\xD2\xBB\xD5\xC2", n), kAnsi, false,
+       true},
+      {"ascii", Padded("", n), kAnsi, false, true},
+      {"second window", Padded("\x41\x80\x0A" + kFourSequences.substr(0, 9) + "1", n), kUtf8, true,
+       true},
+  };
+  ExpectRows(rows);
+}
+
+TEST_F(DetectTest, SmallFilesAreNotRead) {
+  const Bytes mark = "\xEF\xBB\xBF";
+  const Detection small = Detect(Padded(mark, 100));
+  EXPECT_EQ(small.result, kAnsi);
+  EXPECT_FALSE(small.withoutBom);
+  EXPECT_FALSE(small.big5);
+  EXPECT_EQ(small.positionAfter, 0u);
+
+  EXPECT_EQ(Detect(Padded("1\x00"s, 100)).result, kAnsi);
+  EXPECT_EQ(Detect("").result, kAnsi);
+
+  const Detection enough = Detect(Padded(mark, 101));
+  EXPECT_EQ(enough.result, kUtf8);
+  EXPECT_FALSE(enough.withoutBom);
+  EXPECT_EQ(enough.positionAfter, 100u);
+}
+
+TEST_F(DetectTest, FirstZeroInsideTheSampleDecides) {
+  const std::vector<Row> rows = {
+      {"zero at 98", Padded("", 98) + Padded("\x00"s, 30), kBe, true, false},
+      {"zero at 99", Padded("", 99) + Padded("\x00"s, 30), kLe, true, false},
+      // Byte 100 is past the sample, so the text counts as ANSI.
+      {"zero at 100", Padded("", 100) + Padded("\x00"s, 30), kAnsi, false, true},
+      {"later zero does not count", Padded("\x00\x41\x00"s, 120), kBe, true, false},
+  };
+  ExpectRows(rows);
+}
+
+TEST_F(DetectTest, HighSampleOfTwelveBytes) {
+  const Bytes eAcute = "\xC3\xA9";
+  const Bytes three = kFourSequences.substr(0, 9);
+  const std::vector<Row> rows = {
+      // 2 + 3 + 3 + 3 = 11 high bytes, all whole.
+      {"eleven high bytes", Padded(eAcute + " " + three, 120), kUtf8, true, false},
+      // The 12th high byte is the lead of a sequence the sample cannot finish; the walk then
+      // meets AC E4 and takes it for Big5.
+      {"twelfth byte leads", Padded(eAcute + kFourSequences, 120), kAnsi, false, true},
+      {"boundary after a sequence", Padded("", 97) + Padded(three.substr(0, 3), 30), kUtf8, true,
+       false},
+      {"boundary cuts a sequence", Padded("", 98) + Padded(three.substr(0, 3), 30), kAnsi, false,
+       true},
+  };
+  ExpectRows(rows);
+}
+
+TEST_F(DetectTest, SecondWindow) {
+  const Bytes head = "\x41\x80\x0A";
+  const Bytes seq = kFourSequences.substr(0, 9);
+  const auto at = [&](std::size_t offset) { return Padded(head, offset) + Padded(seq, 30, '1'); };
+  const std::vector<Row> rows = {
+      {"window at 87", at(87), kUtf8, true, true},
+      {"window at 88", at(88), kAnsi, false, true},
+      {"no line feed", Padded("\x41\x80\x41" + seq + "1", 120), kAnsi, false, true},
+      {"first high byte 0x81", Padded("\x41\x81\x0A" + seq + "1", 120), kAnsi, false, true},
+      // The window starts at the first byte of 0x81 or above after the line feed.
+      {"0x80 skipped", Padded("\x41\x80\x0A\x80" + seq + "1", 120), kUtf8, true, true},
+  };
+  ExpectRows(rows);
+}
+
+TEST_F(DetectTest, WithoutBomIsNeverCleared) {
+  for (const Bytes& content : {Padded("\xEF\xBB\xBF", 120), Padded("\xB5\xDA\xD2\xBB\xD5\xC2", 120),
+                               Padded("", 120), Bytes("short")}) {
+    EXPECT_TRUE(Detect(content, true).withoutBom);
+  }
+  bool flag = true;
+  Big5Flag = true;
+  EXPECT_EQ(DetectTextEncoding(platform::kInvalidFile, flag), kAnsi);
+  EXPECT_TRUE(flag);
+  EXPECT_FALSE(Big5Flag);
+}
+
+TEST(DetectNoInput, InvalidHandleGivesAnsi) {
+  bool withoutBom = false;
+  Big5Flag = true;
+  EXPECT_EQ(DetectTextEncoding(platform::kInvalidFile, withoutBom), TextEncoding::Ansi);
+  EXPECT_FALSE(withoutBom);
+  EXPECT_FALSE(Big5Flag);
+}
+
+// ---- the two tests on their own ----
+
+bool Utf8(const Bytes& bytes) {
+  return IsUtf8Sample(reinterpret_cast<const unsigned char*>(bytes.c_str()));
+}
+
+TEST(IsUtf8Sample, ByLeadBytePattern) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", false},
+      {"ascii only", "chapter", false},
+      {"two-byte", "\xC3\xA9", true},
+      {"cut two-byte", "\xC3", false},
+      {"stray continuation", "\x80", false},
+      {"continuation where a lead is due", "\xC3\xA9\xA9", false},
+      {"ascii inside a sequence", "\xC3\x41", false},
+      {"overlong lead accepted", "\xC0\x80", true},
+      {"F5 lead accepted", "\xF5\x80\x80\x80", true},
+      {"FE owes six", "\xFE\x80\x80\x80\x80\x80\x80", true},
+      {"FE with five", "\xFE\x80\x80\x80\x80\x80", false},
+      {"FF owes seven", "\xFF\x80\x80\x80\x80\x80\x80\x80", true},
+      {"FF with six", "\xFF\x80\x80\x80\x80\x80\x80", false},
+      {"stops at zero", "\xC3\xA9\x00\xC3"s, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8(c.bytes), c.expected);
+  }
+}
+
+TEST(IsUtf8Sample, EarlyEnd) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool expected;
+  };
+  const Bytes two = "\xE7\xAC\xAC\xE4\xB8\x80";  // two whole sequences, indices 0..5
+  const std::vector<Case> cases = {
+      {"ascii at index 6 ends the scan", two + "\x31\xC3", true},
+      {"ascii at index 5 does not", "\x41\xC3\xA9\xC3\xA9\x31\xC3", false},
+      {"ends inside a sequence", two + "\xE7\x31", false},
+      {"0x79 ends it", two + "\x79\xC3", true},
+      {"0x7A does not", two + "\x7A\xC3", false},
+      {"0x7F does not", two + "\x7F\xC3", false},
+      {"only after a high byte", "AAAAAAAA\xC3\xA9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8(c.bytes), c.expected);
+  }
+}
+
+bool Big5(const Bytes& prefix) {
+  // The detector's buffer: 100 sample bytes and a zero after them.
+  Bytes sample = Padded(prefix, kSampleBytes);
+  sample.resize(kSampleBytes + 1, '\0');
+  return LooksLikeBig5(reinterpret_cast<const unsigned char*>(sample.data()));
+}
+
+Bytes Repeat(const Bytes& pair, int times) {
+  Bytes out;
+  for (int i = 0; i < times; ++i) out += pair;
+  return out;
+}
+
+TEST(LooksLikeBig5, Counters) {
+  const Bytes gbk = "\xC6\xA1";
+  const Bytes big5 = "\xA4\xA1";
+  struct Case {
+    const char* name;
+    Bytes prefix;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing counted", "", true},
+      {"gbk ahead", gbk, false},
+      {"D7 is a gbk lead", "\xD7\xA1", false},
+      {"C5 and D8 are not", "\xC5\xA1\xD8\xA1", true},
+      {"tie", gbk + big5, true},
+      {"stop after five big5 pairs", Repeat(big5, 5) + Repeat(gbk, 6), true},
+      {"stop after five gbk pairs", Repeat(gbk, 5) + Repeat(big5, 6), false},
+      {"immediate yes only before the stop", Repeat(gbk, 5) + "\xAA\xA1", false},
+      {"punctuation outweighs gbk", gbk + "\xA1\x40\xA1\x5C", true},
+      {"trail 0x5D is no punctuation", gbk + "\xA1\x40\xA1\x5D", false},
+      {"other leads count nothing", gbk + "\xB0\xA1\xE7\xAC\x81\x40", false},
+      {"pairs are not re-aligned", "\xB0\xC6\xA1\xA1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Big5(c.prefix), c.expected);
+  }
+}
+
+TEST(LooksLikeBig5, LeadAaToAf) {
+  const Bytes gbk4 = Repeat("\xC6\xA1", 4);
+  struct Case {
+    Bytes pair;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"\xAA\xA1", true},  {"\xAF\xFE", true},  {"\xAA\xA0", false},
+      {"\xAA\xFF", false}, {"\xA9\xA1", false}, {"\xB0\xA1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pair));
+    EXPECT_EQ(Big5(gbk4 + c.pair), c.expected);
+  }
+  // Counted as Big5 rather than answered at once: ties with one GBK pair.
+  EXPECT_TRUE(Big5("\xC6\xA1\xAA\x41"));
+}
+
+TEST(LooksLikeBig5, SampleEnd) {
+  const Bytes gbk = "\xC6\xA1";
+  // The pair at 98 and 99 is the last one looked at; a lead at 99 is never looked at.
+  EXPECT_TRUE(Big5(Padded(gbk, 98) + "\xA4\xA1"));
+  EXPECT_FALSE(Big5(Padded(gbk, 99) + "\xAA"));
+}
+
+}  // namespace
+}  // namespace fenmark
