@@ -1,1 +1,247 @@
-// stub: being written
+// Code pages 936 and 950 over the generated tables, and the entry points for all three.
+#include "platform/codepages/codepages.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/codepages/codepages_internal.h"
+#include "platform/codepages/multibyte_tables.h"
+
+namespace fenmark::codepages {
+namespace {
+
+using detail::IsAscii4;
+using detail::IsAscii8;
+using detail::kFailed;
+
+constexpr unsigned kGbk = 936;
+constexpr unsigned kBig5 = 950;
+constexpr unsigned kUtf8 = 65001;
+constexpr unsigned char kDefaultChar = '?';
+
+struct DoubleByteTables {
+  const char16_t* single;
+  const char16_t* pairs;
+  const std::uint16_t* encode;
+};
+
+constexpr DoubleByteTables kGbkTables{tables::kCp936Single, tables::kCp936Pairs,
+                                      tables::kCp936Encode};
+constexpr DoubleByteTables kBig5Tables{tables::kCp950Single, tables::kCp950Pairs,
+                                       tables::kCp950Encode};
+
+const DoubleByteTables* TablesFor(unsigned codePage) {
+  if (codePage == kGbk) return &kGbkTables;
+  if (codePage == kBig5) return &kBig5Tables;
+  return nullptr;
+}
+
+template <bool kWrite>
+std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* source,
+                             std::size_t length, char16_t* destination, std::size_t capacity) {
+  constexpr unsigned kLeadCount = tables::kLeadLast - tables::kLeadFirst + 1;
+  std::size_t in = 0;
+  std::size_t out = 0;
+  auto put = [&](char16_t unit) {
+    if constexpr (kWrite) {
+      if (out == capacity) return false;
+      destination[out] = unit;
+    }
+    ++out;
+    return true;
+  };
+
+  while (in < length) {
+    // Runs of listed pairs: the bulk of a Chinese text.
+    while (length - in >= 2) {
+      const unsigned lead = source[in] - tables::kLeadFirst;
+      if (lead >= kLeadCount) break;
+      const char16_t unit = t.pairs[lead * 256 + source[in + 1]];
+      if (unit == 0) break;
+      if (!put(unit)) return kFailed;
+      in += 2;
+    }
+    if (in == length) break;
+
+    const unsigned byte = source[in];
+    if (byte < 0x80) {
+      if (!put(static_cast<char16_t>(byte))) return kFailed;
+      ++in;
+      while (length - in >= 8 && IsAscii8(source + in)) {
+        if constexpr (kWrite) {
+          if (capacity - out < 8) break;
+          for (std::size_t k = 0; k < 8; ++k) destination[out + k] = source[in + k];
+        }
+        in += 8;
+        out += 8;
+      }
+      continue;
+    }
+    char16_t unit = t.single[byte];
+    if (unit == 0) {
+      // A lead byte the run above did not take: the last byte, or its pair is not listed.
+      if (length - in < 2) return kFailed;
+      unit = kDefaultChar;  // the next byte is read afresh
+    }
+    if (!put(unit)) return kFailed;
+    ++in;
+  }
+  return out;
+}
+
+std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* source,
+                             std::size_t length, char16_t* destination, std::size_t capacity) {
+  return destination ? DecodeDoubleByte<true>(t, source, length, destination, capacity)
+                     : DecodeDoubleByte<false>(t, source, length, nullptr, 0);
+}
+
+std::size_t MeasureDoubleByte(const std::uint16_t* encode, const char16_t* source,
+                              std::size_t length) {
+  // ASCII, unencodable units ('?') and one-byte entries all hold values below 0x100.
+  std::size_t bytes = length;
+  std::size_t in = 0;
+  for (; length - in >= 4; in += 4) {
+    if (IsAscii4(source + in)) continue;
+    bytes += (encode[source[in]] > 0xFF) + (encode[source[in + 1]] > 0xFF) +
+             (encode[source[in + 2]] > 0xFF) + (encode[source[in + 3]] > 0xFF);
+  }
+  for (; in < length; ++in) bytes += encode[source[in]] > 0xFF;
+  return bytes;
+}
+
+// Writes one unit's bytes at out, which has room for two; returns how many it wrote.
+inline std::size_t PutDoubleByte(const std::uint16_t* encode, char16_t unit, char* out) {
+  if (unit < 0x80) {
+    out[0] = static_cast<char>(unit);
+    return 1;
+  }
+  const unsigned value = encode[unit];
+  if (value > 0xFF) {
+    out[0] = static_cast<char>(static_cast<unsigned char>(value >> 8));
+    out[1] = static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+    return 2;
+  }
+  out[0] = static_cast<char>(static_cast<unsigned char>(value != 0 ? value : kDefaultChar));
+  return 1;
+}
+
+std::size_t EncodeDoubleByte(const std::uint16_t* encode, const char16_t* source,
+                             std::size_t length, char* destination, std::size_t capacity) {
+  if (!destination) return MeasureDoubleByte(encode, source, length);
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < length; ++in) {
+    const char16_t unit = source[in];
+    if (capacity - out >= 2) {
+      out += PutDoubleByte(encode, unit, destination + out);
+      continue;
+    }
+    char bytes[2];
+    const std::size_t count = PutDoubleByte(encode, unit, bytes);
+    if (capacity - out < count) return kFailed;
+    std::memcpy(destination + out, bytes, count);
+    out += count;
+  }
+  return out;
+}
+
+bool DoubleByteEndsInsideCharacter(const DoubleByteTables& t, const unsigned char* source,
+                                   std::size_t length) {
+  // A byte below the lowest trail byte is never the second byte of a pair, so the parse can
+  // start right after the last one.
+  std::size_t in = length;
+  while (in > 0 && source[in - 1] >= tables::kLowestTrail) --in;
+  while (in < length) {
+    const unsigned byte = source[in];
+    if (byte < 0x80 || t.single[byte] != 0) {
+      ++in;
+    } else if (length - in < 2) {
+      return true;
+    } else {
+      in += t.pairs[(byte - tables::kLeadFirst) * 256 + source[in + 1]] != 0 ? 2 : 1;
+    }
+  }
+  return false;
+}
+
+// A count that does not fit the int result is treated like a destination that is too small.
+int ToResult(std::size_t count) {
+  return count == kFailed || count > static_cast<std::size_t>(INT_MAX) ? 0
+                                                                       : static_cast<int>(count);
+}
+
+}  // namespace
+
+int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, char16_t* destination,
+                    int capacity) {
+  const DoubleByteTables* doubleByte = TablesFor(codePage);
+  if (!doubleByte && codePage != kUtf8) return 0;
+  if (!source || sourceLength == 0 || sourceLength < -1 || capacity < 0) return 0;
+  if (capacity == 0) destination = nullptr;
+
+  const bool terminated = sourceLength == -1;
+  const std::size_t length =
+      terminated ? std::strlen(source) : static_cast<std::size_t>(sourceLength);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+  const std::size_t room = static_cast<std::size_t>(capacity);
+  std::size_t count = doubleByte ? DecodeDoubleByte(*doubleByte, bytes, length, destination, room)
+                                 : detail::DecodeUtf8(bytes, length, destination, room);
+  if (count == kFailed) return 0;
+  if (terminated) {
+    if (destination) {
+      if (count == room) return 0;
+      destination[count] = u'\0';
+    }
+    ++count;
+  }
+  return ToResult(count);
+}
+
+int EncodeMultiByte(unsigned codePage, const char16_t* source, int sourceLength, char* destination,
+                    int capacity) {
+  const DoubleByteTables* doubleByte = TablesFor(codePage);
+  if (!doubleByte && codePage != kUtf8) return 0;
+  if (!source || sourceLength == 0 || sourceLength < -1 || capacity < 0) return 0;
+  if (capacity == 0) destination = nullptr;
+
+  const bool terminated = sourceLength == -1;
+  const std::size_t length = terminated ? std::char_traits<char16_t>::length(source)
+                                        : static_cast<std::size_t>(sourceLength);
+  const std::size_t room = static_cast<std::size_t>(capacity);
+  std::size_t count = doubleByte
+                          ? EncodeDoubleByte(doubleByte->encode, source, length, destination, room)
+                          : detail::EncodeUtf8(source, length, destination, room);
+  if (count == kFailed) return 0;
+  if (terminated) {
+    if (destination) {
+      if (count == room) return 0;
+      destination[count] = '\0';
+    }
+    ++count;
+  }
+  return ToResult(count);
+}
+
+bool EndsInsideCharacter(unsigned codePage, const char* source, std::size_t length) {
+  if (!source || length == 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+  if (const DoubleByteTables* doubleByte = TablesFor(codePage)) {
+    return DoubleByteEndsInsideCharacter(*doubleByte, bytes, length);
+  }
+  return codePage == kUtf8 && detail::Utf8EndsInsideCharacter(bytes, length);
+}
+
+void AppendGbk(const char16_t* source, std::size_t length, std::string& out) {
+  if (length == 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + 2 * length);
+  char* write = &out[start];
+  for (std::size_t in = 0; in < length; ++in) {
+    write += PutDoubleByte(tables::kCp936Encode, source[in], write);
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+}
+
+}  // namespace fenmark::codepages

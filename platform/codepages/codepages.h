@@ -11,9 +11,9 @@
 
 namespace fenmark::codepages {
 
-// sourceLength -1: up to and including the first zero byte. destination null: measure only.
-// Returns the units written (or needed); 0 when refused, for an unknown code page, or when
-// capacity is too small.
+// sourceLength -1: up to and including the first zero byte. destination null (or capacity 0):
+// measure only. Returns the units written (or needed); 0 when refused, for an unknown code page, or
+// when capacity is too small.
 int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, char16_t* destination,
                     int capacity);
 
@@ -22,7 +22,8 @@ int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, cha
 int EncodeMultiByte(unsigned codePage, const char16_t* source, int sourceLength, char* destination,
                     int capacity);
 
-// True when the source's last bytes are the start of a character the source does not finish.
+// True when the source's last bytes are the start of a character the source does not finish:
+// exactly when DecodeMultiByte refuses source[0, length) (or, for -1, a source of that strlen).
 bool EndsInsideCharacter(unsigned codePage, const char* source, std::size_t length);
 
 // Appends the units in code page 936, best fit included; '?' for a unit it cannot encode.

@@ -1,1 +1,230 @@
-// stub: being written
+// Code page 65001. Ill-formed input follows the maximal-subpart practice: each longest prefix of
+// a well-formed sequence that cannot be completed (or a byte that starts none) is one U+FFFD.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/codepages/codepages_internal.h"
+
+namespace fenmark::codepages::detail {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// What a byte that starts a multibyte sequence allows: its full length and the range of the byte
+// after it. Every later byte is 80-BF. length 0: the byte starts no sequence.
+struct Lead {
+  std::uint8_t length;
+  std::uint8_t low;
+  std::uint8_t high;
+};
+
+constexpr Lead LeadOf(unsigned byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};  // no overlong forms
+  if (byte == 0xED) return {3, 0x80, 0x9F};  // no surrogates
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};  // no overlong forms
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};  // nothing above U+10FFFF
+  return {0, 0, 0};
+}
+
+constexpr std::array<Lead, 256> MakeLeads() {
+  std::array<Lead, 256> leads{};
+  for (unsigned byte = 0; byte < 256; ++byte) leads[byte] = LeadOf(byte);
+  return leads;
+}
+
+constexpr std::array<Lead, 256> kLeads = MakeLeads();
+
+constexpr bool IsContinuation(unsigned byte) { return (byte & 0xC0) == 0x80; }
+
+template <bool kWrite>
+std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* destination,
+                   std::size_t capacity) {
+  std::size_t in = 0;
+  std::size_t out = 0;
+  auto put = [&](unsigned unit) {
+    if constexpr (kWrite) {
+      if (out == capacity) return false;
+      destination[out] = static_cast<char16_t>(unit);
+    }
+    ++out;
+    return true;
+  };
+
+  while (in < length) {
+    // Runs of well-formed three-byte sequences: every CJK character and most punctuation.
+    while (length - in >= 3) {
+      const unsigned first = source[in];
+      const unsigned second = source[in + 1];
+      const unsigned third = source[in + 2];
+      if ((first & 0xF0) != 0xE0 || !IsContinuation(second) || !IsContinuation(third)) break;
+      const unsigned unit = ((first & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+      if (unit < 0x800 || (unit & 0xF800) == 0xD800) break;  // overlong, or a surrogate
+      if (!put(unit)) return kFailed;
+      in += 3;
+    }
+    if (in == length) break;
+
+    const unsigned byte = source[in];
+    if (byte < 0x80) {
+      if (!put(byte)) return kFailed;
+      ++in;
+      while (length - in >= 8 && IsAscii8(source + in)) {
+        if constexpr (kWrite) {
+          if (capacity - out < 8) break;
+          for (std::size_t k = 0; k < 8; ++k) destination[out + k] = source[in + k];
+        }
+        in += 8;
+        out += 8;
+      }
+      continue;
+    }
+
+    const Lead lead = kLeads[byte];
+    if (lead.length == 0) {
+      if (!put(kReplacement)) return kFailed;
+      ++in;
+      continue;
+    }
+    // From here on, running out of source means the source stops inside a character.
+    if (length - in < 2) return kFailed;
+    const unsigned second = source[in + 1];
+    if (second < lead.low || second > lead.high) {
+      if (!put(kReplacement)) return kFailed;
+      ++in;
+      continue;
+    }
+    if (lead.length == 2) {
+      if (!put(((byte & 0x1Fu) << 6) | (second & 0x3Fu))) return kFailed;
+      in += 2;
+      continue;
+    }
+    if (length - in < 3) return kFailed;
+    const unsigned third = source[in + 2];
+    if (!IsContinuation(third)) {
+      if (!put(kReplacement)) return kFailed;
+      in += 2;
+      continue;
+    }
+    if (lead.length == 3) {
+      if (!put(((byte & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu))) {
+        return kFailed;
+      }
+      in += 3;
+      continue;
+    }
+    if (length - in < 4) return kFailed;
+    const unsigned fourth = source[in + 3];
+    if (!IsContinuation(fourth)) {
+      if (!put(kReplacement)) return kFailed;
+      in += 3;
+      continue;
+    }
+    const unsigned scalar = ((byte & 0x07u) << 18) | ((second & 0x3Fu) << 12) |
+                            ((third & 0x3Fu) << 6) | (fourth & 0x3Fu);
+    if (!put(0xD800u + ((scalar - 0x10000u) >> 10)) || !put(0xDC00u + (scalar & 0x3FFu))) {
+      return kFailed;
+    }
+    in += 4;
+  }
+  return out;
+}
+
+template <bool kWrite>
+std::size_t Encode(const char16_t* source, std::size_t length, char* destination,
+                   std::size_t capacity) {
+  std::size_t in = 0;
+  std::size_t out = 0;
+  // Callers check room first; bytes are written only when kWrite.
+  auto room = [&](std::size_t bytes) {
+    if constexpr (kWrite) return capacity - out >= bytes;
+    static_cast<void>(bytes);
+    return true;
+  };
+  auto put = [&](unsigned byte) {
+    if constexpr (kWrite) destination[out] = static_cast<char>(static_cast<unsigned char>(byte));
+    ++out;
+  };
+
+  while (in < length) {
+    unsigned unit = source[in];
+    if (unit < 0x80) {
+      if (!room(1)) return kFailed;
+      put(unit);
+      ++in;
+      while (length - in >= 4 && IsAscii4(source + in)) {
+        if constexpr (kWrite) {
+          if (capacity - out < 4) break;
+          for (std::size_t k = 0; k < 4; ++k)
+            destination[out + k] = static_cast<char>(source[in + k]);
+        }
+        in += 4;
+        out += 4;
+      }
+      continue;
+    }
+    if (unit < 0x800) {
+      if (!room(2)) return kFailed;
+      put(0xC0 | (unit >> 6));
+      put(0x80 | (unit & 0x3F));
+      ++in;
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF && length - in >= 2 && source[in + 1] >= 0xDC00 &&
+        source[in + 1] <= 0xDFFF) {
+      if (!room(4)) return kFailed;
+      const unsigned scalar = 0x10000u + ((unit - 0xD800u) << 10) + (source[in + 1] - 0xDC00u);
+      put(0xF0 | (scalar >> 18));
+      put(0x80 | ((scalar >> 12) & 0x3F));
+      put(0x80 | ((scalar >> 6) & 0x3F));
+      put(0x80 | (scalar & 0x3F));
+      in += 2;
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) unit = kReplacement;  // a lone surrogate
+    if (!room(3)) return kFailed;
+    put(0xE0 | (unit >> 12));
+    put(0x80 | ((unit >> 6) & 0x3F));
+    put(0x80 | (unit & 0x3F));
+    ++in;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t DecodeUtf8(const unsigned char* source, std::size_t length, char16_t* destination,
+                       std::size_t capacity) {
+  return destination ? Decode<true>(source, length, destination, capacity)
+                     : Decode<false>(source, length, nullptr, 0);
+}
+
+std::size_t EncodeUtf8(const char16_t* source, std::size_t length, char* destination,
+                       std::size_t capacity) {
+  return destination ? Encode<true>(source, length, destination, capacity)
+                     : Encode<false>(source, length, nullptr, 0);
+}
+
+bool Utf8EndsInsideCharacter(const unsigned char* source, std::size_t length) {
+  // A byte that is no continuation byte always starts a step of the parse, and a cut sequence
+  // is at most three bytes long, so only the last non-continuation byte in the last three counts.
+  std::size_t start = length;
+  for (std::size_t back = 1; back <= 3 && back <= length; ++back) {
+    if (!IsContinuation(source[length - back])) {
+      start = length - back;
+      break;
+    }
+  }
+  if (start == length) return false;
+  const Lead lead = kLeads[source[start]];
+  const std::size_t have = length - start;
+  if (have >= lead.length) return false;  // complete, ASCII, or no lead at all
+  if (have >= 2 && (source[start + 1] < lead.low || source[start + 1] > lead.high)) return false;
+  // Any third byte is a continuation byte, or start would lie past it.
+  return true;
+}
+
+}  // namespace fenmark::codepages::detail
