@@ -86,13 +86,49 @@ if [ -f "$differs_list" ]; then
     [ -n "$line" ] && differs[$line]=1
   done <"$differs_list"
 fi
-rel() { echo "${1#"$data"/}"; }
+rel() {
+  case $1 in
+    "$data"/*) echo "${1#"$data"/}" ;;
+    *) echo "${1#"$work"/}" ;;
+  esac
+}
 case_id() { rel "$1" | tr '/' '_'; }
 
 # ---- native reference lists ----
 
 rm -rf "$work"
-mkdir -p "$work/native" "$work/tmp"
+mkdir -p "$work/native" "$work/tmp" "$work/samples" "$work/invalid"
+
+# The worked GBK line: AB CR LF, then a heading and a space-separated word, then CR LF.
+sample=$work/samples/第一册.txt
+printf 'AB\r\n\xb5\xda1\xd5\xc2 X\r\n' >"$sample"
+printf '\xb5\xda1\xd5\xc2X  3\r\r\n' >"$work/samples/expected.list"
+
+# Invalid bytes inside titles. Where Wine decodes them as our own converter does, they join the
+# equality set; where it does not, the Windows-decoding set.
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+filler=$(printf '%.0s正文内容，正文内容。\n' 1 2 3 4 5 6)
+{
+  gbk "序言"$'\n'"$filler"$'\n'"第一章 欧元"; printf '\x80'; gbk "与私用区"; printf '\xaa\xa1\xfe\x50\xff'
+  gbk $'\n'"$filler"$'\n'"第二章 结尾"$'\n'
+} >"$work/invalid/gbk-single-bytes.txt"
+{
+  printf '\xef\xbb\xbf%s\n%s\n第一章 坏' "序言" "$filler"; printf '\xc0\x80\x80\xf0\x90'
+  printf '%s\n%s\n第二章 结尾\n' "第" "$filler"
+} >"$work/invalid/utf8-ill-formed.txt"
+# Wine takes a lead byte and the non-trail byte after it as one '?'.
+{
+  gbk "序言"$'\n'"$filler"$'\n'"第一章 甲"; printf '\x81\x7f'; gbk "乙"$'\n'"$filler"$'\n'"第二章 丙"$'\n'
+} >"$work/invalid/gbk-lead-without-trail.txt"
+# Wine gives one U+FFFD fewer for an encoded surrogate or a sequence above U+10FFFF.
+{
+  printf '\xef\xbb\xbf%s\n%s\n第一章 甲' "序言" "$filler"; printf '\xed\xa0\x80\xf4\x90\x80\x80'
+  printf '乙\n%s\n第二章 丙\n' "$filler"
+} >"$work/invalid/utf8-surrogate.txt"
+case_files+=("$work/invalid/gbk-single-bytes.txt" "$work/invalid/utf8-ill-formed.txt"
+  "$work/invalid/gbk-lead-without-trail.txt" "$work/invalid/utf8-surrogate.txt")
+differs[invalid/gbk-lead-without-trail.txt]=1
+differs[invalid/utf8-surrogate.txt]=1
 t=$(now)
 for f in "${case_files[@]}"; do
   id=$(case_id "$f")
@@ -119,12 +155,6 @@ wineserver -w
 echo "wine prefix: $(elapsed "$t")"
 
 winpath() { echo "Z:${1//\//\\}"; }
-
-# The worked GBK line: AB CR LF, then a heading and a space-separated word, then CR LF.
-sample=$work/samples/第一册.txt
-mkdir -p "$work/samples"
-printf 'AB\r\n\xb5\xda1\xd5\xc2 X\r\n' >"$sample"
-printf '\xb5\xda1\xd5\xc2X  3\r\r\n' >"$work/samples/expected.list"
 
 check_binary() {
   local arch=$1 dll=$2 format=$3
