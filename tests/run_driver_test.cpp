@@ -17,7 +17,7 @@ namespace {
 std::string CtypeLocale() { return std::setlocale(LC_CTYPE, nullptr); }
 
 // Calls the run with TMPDIR as given; returns the result and what reached outPath.
-int Run(const char* input, std::string* outPath, char* buffer = nullptr) {
+int CallRun(const char* input, std::string* outPath, char* buffer = nullptr) {
   char out[520];
   std::memset(out, 'x', sizeof out);
   const int result = RunBookmarkJob(input, buffer != nullptr ? buffer : out);
@@ -35,27 +35,27 @@ class RunDriver : public ::testing::Test {
 
 TEST_F(RunDriver, MissingInputGivesZeroAndAnEmptyList) {
   std::string out;
-  EXPECT_EQ(Run(books.File("absent.txt").c_str(), &out), 0);
+  EXPECT_EQ(CallRun(books.File("absent.txt").c_str(), &out), 0);
   EXPECT_EQ(out, listPath);
   ASSERT_TRUE(FileExists(listPath));
   EXPECT_EQ(ReadFile(listPath), "");
   // The next call on a good file works normally.
   WriteFile(books.File("empty.txt"), "");
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 1);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 1);
 }
 
 TEST_F(RunDriver, NullOrEmptyOrDirectoryInputGivesZero) {
   std::string out;
-  EXPECT_EQ(Run(nullptr, &out), 0);
+  EXPECT_EQ(CallRun(nullptr, &out), 0);
   EXPECT_EQ(out, listPath);
-  EXPECT_EQ(Run("", &out), 0);
-  EXPECT_EQ(Run(books.path().c_str(), &out), 0);
+  EXPECT_EQ(CallRun("", &out), 0);
+  EXPECT_EQ(CallRun(books.path().c_str(), &out), 0);
 }
 
 TEST_F(RunDriver, EmptyInputGivesOneAndAnEmptyList) {
   WriteFile(books.File("empty.txt"), "");
   std::string out;
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 1);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 1);
   EXPECT_EQ(ReadFile(listPath), "");
 }
 
@@ -68,7 +68,7 @@ TEST_F(RunDriver, NullOutPathStillRuns) {
 TEST_F(RunDriver, EachRunRecreatesTheList) {
   WriteFile(listPath, "stale content\r\r\n");
   WriteFile(books.File("empty.txt"), "");
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), nullptr), 1);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), nullptr), 1);
   EXPECT_EQ(ReadFile(listPath), "");
 }
 
@@ -77,7 +77,7 @@ TEST_F(RunDriver, TrailingSlashOfTmpdirIsOptional) {
   for (const std::string& dir : {temp.path(), temp.path() + "/"}) {
     ScopedEnv withSlash("TMPDIR", dir.c_str());
     std::string out;
-    EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 1);
+    EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 1);
     EXPECT_EQ(out, listPath) << dir;
   }
 }
@@ -88,7 +88,7 @@ TEST_F(RunDriver, WithoutAUsableTmpdirTheListGoesToThePrivateDirectory) {
   for (const char* tmpdir : {static_cast<const char*>(nullptr), "relative/dir", "/no/such/dir"}) {
     ScopedEnv unset("TMPDIR", tmpdir);
     std::string out;
-    EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 1);
+    EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 1);
     EXPECT_EQ(out, privateDir + "/quill.txt");
     struct stat st;
     ASSERT_EQ(lstat(privateDir.c_str(), &st), 0);
@@ -103,10 +103,10 @@ TEST_F(RunDriver, AnOpenPrivateDirectoryIsNotUsed) {
   WriteFile(books.File("empty.txt"), "");
   const std::string privateDir = "/tmp/fenmark-" + std::to_string(geteuid());
   ScopedEnv unset("TMPDIR", nullptr);
-  ASSERT_EQ(Run(books.File("empty.txt").c_str(), nullptr), 1);  // makes the directory
+  ASSERT_EQ(CallRun(books.File("empty.txt").c_str(), nullptr), 1);  // makes the directory
   ASSERT_EQ(chmod(privateDir.c_str(), 0777), 0);
   std::string out;
-  const int result = Run(books.File("empty.txt").c_str(), &out);
+  const int result = CallRun(books.File("empty.txt").c_str(), &out);
   chmod(privateDir.c_str(), 0700);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(out, "");
@@ -134,7 +134,7 @@ TEST_F(RunDriver, TooLongTemporaryPathsGiveNoList) {
   for (const std::string& dir : {longDir, wideDir}) {
     ScopedEnv env2("TMPDIR", dir.c_str());
     std::string out;
-    EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 0);
+    EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_FALSE(FileExists(dir + "/quill.txt"));
   }
@@ -146,16 +146,16 @@ TEST_F(RunDriver, ALinkOrFifoPlantedAtTheListPathIsNotFollowed) {
   WriteFile(target, "keep me");
   ASSERT_EQ(symlink(target.c_str(), listPath.c_str()), 0);
   std::string out;
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 0);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 0);
   EXPECT_EQ(out, listPath);
   EXPECT_EQ(ReadFile(target), "keep me");
 
   ASSERT_EQ(unlink(listPath.c_str()), 0);
   ASSERT_EQ(mkfifo(listPath.c_str(), 0600), 0);
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 0);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 0);
   ASSERT_EQ(unlink(listPath.c_str()), 0);
   ASSERT_EQ(mkdir(listPath.c_str(), 0700), 0);  // cannot be created at all
-  EXPECT_EQ(Run(books.File("empty.txt").c_str(), &out), 0);
+  EXPECT_EQ(CallRun(books.File("empty.txt").c_str(), &out), 0);
 }
 
 TEST_F(RunDriver, LocaleIsRestoredOnEveryWayOut) {
@@ -167,7 +167,7 @@ TEST_F(RunDriver, LocaleIsRestoredOnEveryWayOut) {
     const std::string before = CtypeLocale();
     for (const std::string& input : {books.File("empty.txt"), books.File("text.txt"),
                                      books.File("absent"), books.File("dir")}) {
-      Run(input.c_str(), nullptr);
+      CallRun(input.c_str(), nullptr);
       EXPECT_EQ(CtypeLocale(), before) << input;
     }
   }
@@ -178,7 +178,7 @@ TEST_F(RunDriver, InputsOfFourGibibytesOrMoreAreRefused) {
   const std::string big = books.File("big.txt");
   WriteFile(big, "");
   if (truncate(big.c_str(), 0x100000000LL) != 0) GTEST_SKIP() << "no sparse files here";
-  EXPECT_EQ(Run(big.c_str(), nullptr), 0);
+  EXPECT_EQ(CallRun(big.c_str(), nullptr), 0);
   EXPECT_EQ(ReadFile(listPath), "");
 }
 
