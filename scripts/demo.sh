@@ -5,10 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/ensure-deps.sh demo.sh
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target fenmark_cli >/dev/null

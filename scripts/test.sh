@@ -6,10 +6,6 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 
 . scripts/ensure-deps.sh test.sh
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
 
 cmake -S . -B "$build" -G Ninja -DFENMARK_WERROR=ON "$@"
 cmake --build "$build"
