@@ -3,15 +3,17 @@
 #   - the DLL's exports (exactly one, undecorated) and imports (system DLLs only);
 #   - a missing input (result 0, empty list file), a known GBK line, a path in code page 936,
 #     the import library (a host linked against it);
-#   - every end-to-end and corpus input: result and list file byte-identical to the native run.
-#     Inputs listed in tests/windows/wine-differs.txt, where Windows' own decoding of invalid bytes
-#     gives other titles or offsets, are checked separately: same result, same number of lines,
-#     every line ending in CR CR LF.
+#   - every end-to-end and corpus input, and inputs made here (invalid bytes inside titles, Big5,
+#     4 GiB): result and list file byte-identical to the native run. Inputs listed in
+#     tests/windows/wine-differs.txt, where Windows' own decoding of invalid bytes gives other
+#     titles or offsets, are checked separately: same result, same number of entries, the last
+#     one complete.
 #
 #   scripts/test-wine.sh [--no-build] [x64] [x86]     (default: build, then both)
 #
 # Environment: FENMARK_WINE_WORK (scratch directory, default build-win64/wine-tests; its Wine
-# prefix is made afresh on every run), FENMARK_BUILD_WIN64, FENMARK_BUILD_WIN32,
+# prefix is made afresh on every run and removed after it unless FENMARK_WINE_KEEP is set),
+# FENMARK_BUILD_WIN64, FENMARK_BUILD_WIN32,
 # FENMARK_BUILD_NATIVE_WIN (native reference build, default build-native-win).
 # Prints "N passed, N failed"; exits 1 when anything failed.
 set -u
@@ -116,6 +118,9 @@ filler=$(printf '%.0s正文内容，正文内容。\n' 1 2 3 4 5 6)
   printf '\xef\xbb\xbf%s\n%s\n第一章 坏' "序言" "$filler"; printf '\xc0\x80\x80\xf0\x90'
   printf '%s\n%s\n第二章 结尾\n' "第" "$filler"
 } >"$work/invalid/utf8-ill-formed.txt"
+# Characters without a code page 936 form in titles: each unit becomes '?', the line stays whole.
+printf '\xef\xbb\xbf序言\n%s\n第一章 笑\xf0\x9f\x98\x80脸\xc2\xa0尾\n%s\n第二章 丙\n' "$filler" \
+  "$filler" >"$work/invalid/utf8-unencodable.txt"
 # Wine takes a lead byte and the non-trail byte after it as one '?'.
 {
   gbk "序言"$'\n'"$filler"$'\n'"第一章 甲"; printf '\x81\x7f'; gbk "乙"$'\n'"$filler"$'\n'"第二章 丙"$'\n'
@@ -125,10 +130,38 @@ filler=$(printf '%.0s正文内容，正文内容。\n' 1 2 3 4 5 6)
   printf '\xef\xbb\xbf%s\n%s\n第一章 甲' "序言" "$filler"; printf '\xed\xa0\x80\xf4\x90\x80\x80'
   printf '乙\n%s\n第二章 丙\n' "$filler"
 } >"$work/invalid/utf8-surrogate.txt"
+# Big5, decoded through code page 950 (the corpus has none). Line numbers of varying width make
+# block ends fall inside characters, so the cut-character handling is exercised there too.
+awk 'BEGIN {
+  split("一 二 三 四 五 六 七 八 九 十 十一 十二", n, " ")
+  for (c = 1; c <= 12; c++) {
+    printf "第%s回 話說天下大勢之%s\r\n", n[c], n[c]
+    for (l = 1; l <= 40 + c; l++) printf "(%d) 話說天下大勢，分久必合，合久必分。\r\n", c * l
+  }
+}' | iconv -f UTF-8 -t BIG5 >"$work/invalid/big5-chapters.txt"
+case_files+=("$work/invalid/big5-chapters.txt")
+# A heading whose title is cut inside a character by the first block's end (byte 10240): the
+# converter must refuse the cut block rather than substitute for the half character.
+cut_title() { # ENCODING FIRST-LINE HEADING TITLE
+  local head
+  head=$(printf '%s\n第一章 起\n' "$2" | iconv -f UTF-8 -t "$1")
+  local fill=$((10240 - 7 - 1 - ${#head})) # the heading and a space end at byte 10239
+  {
+    printf '%s' "$head"
+    for ((; fill > 80; fill -= 80)); do printf '%079d\n' 0; done
+    printf '%0*d\n' $((fill - 1)) 0
+    printf '%s %s\n%s\n第三章 尾\n' "$3" "$4" "$2" | iconv -f UTF-8 -t "$1"
+  }
+}
+LC_ALL=C cut_title GBK "正文内容" "第二章" "甲乙丙丁" >"$work/invalid/gbk-cut-title.txt"
+LC_ALL=C cut_title BIG5 "plain text" "第二回" "話說天下" >"$work/invalid/big5-cut-title.txt"
+case_files+=("$work/invalid/gbk-cut-title.txt" "$work/invalid/big5-cut-title.txt")
+# 4 GiB, sparse: beyond 32-bit positions, refused before any read.
+truncate -s 4G "$work/invalid/four-gib.txt"
+case_files+=("$work/invalid/four-gib.txt")
 case_files+=("$work/invalid/gbk-single-bytes.txt" "$work/invalid/utf8-ill-formed.txt"
+  "$work/invalid/utf8-unencodable.txt"
   "$work/invalid/gbk-lead-without-trail.txt" "$work/invalid/utf8-surrogate.txt")
-differs[invalid/gbk-lead-without-trail.txt]=1
-differs[invalid/utf8-surrogate.txt]=1
 t=$(now)
 for f in "${case_files[@]}"; do
   id=$(case_id "$f")
@@ -275,6 +308,8 @@ for arch in "${arches[@]}"; do
   test_arch "$arch"
 done
 wineserver -k 2>/dev/null || true
+# The prefix holds a copy of Wine's system files (over 1 GB); every run makes its own anyway.
+[ -n "${FENMARK_WINE_KEEP:-}" ] || rm -rf "$WINEPREFIX"
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

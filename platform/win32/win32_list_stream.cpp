@@ -17,6 +17,7 @@ namespace fenmark::platform {
 struct ListStream::Impl {
   std::FILE* file = nullptr;
   bool failed = false;
+  std::string encoded;  // one line in code page 936, reused
 };
 
 ListStream::~ListStream() {
@@ -49,7 +50,8 @@ bool ListStream::Create(const std::u16string& path) {
 
 void ListStream::WriteString(const std::u16string& line) {
   if (impl_ == nullptr || impl_->file == nullptr || line.empty()) return;
-  std::string bytes;
+  std::string& bytes = impl_->encoded;
+  bytes.clear();
   codepages::AppendGbk(line.data(), line.size(), bytes);
   if (std::fwrite(bytes.data(), 1, bytes.size(), impl_->file) != bytes.size()) {
     impl_->failed = true;
