@@ -20,6 +20,10 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
   while (bytesLeft != 0) {
     platform::PauseBriefly();
     const std::uint32_t start = platform::SeekInputFile(input, 0, platform::SeekOrigin::Current);
+    if (start == platform::kInvalidPosition) {
+      result.complete = false;
+      return result;
+    }
     BlockRead read;
     const WideString text =
         ReadAndDecodeBlock(input, bytesLeft, encoding, codePage, *buffer, &read);
@@ -38,9 +42,14 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
     const std::uint32_t end = WriteBlockBookmarks(text, titles, positions, tailLength, encoding,
                                                   codePage, fileSize, input, list);
     ++result.passes;
+    // Without a position the rest cannot be read where it belongs.
+    if (end == platform::kInvalidPosition) {
+      result.complete = false;
+      break;
+    }
     // A pass that does not advance ends the loop: a tail that is the whole rest of the input,
     // or a block that nothing of can be decoded.
-    if (end == platform::kInvalidPosition || end <= start) break;
+    if (end <= start) break;
     bytesLeft = fileSize - end;
   }
   return result;

@@ -92,8 +92,10 @@ int RunBookmarkJob(const char* inputPath, char* outPath) {
   bool withoutBom = false;
   const TextEncoding encoding = DetectTextEncoding(run.input, withoutBom);
   const auto fileSize = static_cast<std::uint32_t>(size);
-  platform::SeekInputFile(run.input, static_cast<std::int32_t>(TextStart(encoding, withoutBom)),
-                          platform::SeekOrigin::Begin);
+  if (platform::SeekInputFile(run.input, static_cast<std::int32_t>(TextStart(encoding, withoutBom)),
+                              platform::SeekOrigin::Begin) == platform::kInvalidPosition) {
+    return run.Finish(false);
+  }
   const bool complete =
       fileSize == 0 || RunBlockLoop(run.input, fileSize, encoding, run.list).complete;
   return run.Finish(complete);

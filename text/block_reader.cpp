@@ -23,7 +23,7 @@ WideString DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool big
 }
 
 WideString DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer,
-                                std::uint32_t request, unsigned codePage) {
+                                std::uint32_t request, unsigned codePage, BlockRead* read) {
   const char* bytes = reinterpret_cast<const char*>(buffer.data());
   const int length = static_cast<int>(::strnlen(bytes, request));
   int units = platform::MultiByteToWide(codePage, bytes, -1, nullptr, 0);
@@ -36,7 +36,12 @@ WideString DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer,
     units = kept > 0 ? platform::MultiByteToWide(codePage, bytes, kept, nullptr, 0) : 0;
   }
   if (units == 0) return WideString();  // nothing decodes: nothing is given back
-  if (dropped > 0) platform::SeekInputFile(input, -dropped, platform::SeekOrigin::Current);
+  if (dropped > 0 &&
+      platform::SeekInputFile(input, -dropped, platform::SeekOrigin::Current) ==
+          platform::kInvalidPosition &&
+      read != nullptr) {
+    read->ok = false;  // the bytes given back would be skipped
+  }
   return GuardMemory([&] {
     std::u16string text(static_cast<std::size_t>(units), u'\0');
     const int written = platform::MultiByteToWide(
@@ -74,7 +79,7 @@ WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLef
     case TextEncoding::Utf16BigEndian:
       return DecodeUtf16Block(buffer, request, true);
     default:
-      return DecodeMultiByteBlock(input, buffer, request, blockCodePage);
+      return DecodeMultiByteBlock(input, buffer, request, blockCodePage, read);
   }
 }
 

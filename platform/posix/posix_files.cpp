@@ -5,13 +5,14 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
 #include "platform/platform.h"
 
 namespace fenmark::platform {
 
 FileHandle OpenInputFile(const std::u16string& path) {
   const std::string narrow = PathToNarrow(path);
-  if (narrow.empty()) return kInvalidFile;
+  if (narrow.empty() || FENMARK_FAULT(OpenInput)) return kInvalidFile;
   // O_NONBLOCK so that a FIFO cannot stall the open; only regular files are books.
   const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return kInvalidFile;
@@ -30,7 +31,9 @@ bool ReadInputFile(FileHandle file, void* buffer, std::uint32_t count, std::uint
   bool ok = true;
   auto* out = static_cast<unsigned char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::read(static_cast<int>(file), out + done, count - done);
+    const ssize_t n = FENMARK_FAULT(ReadInput)
+                          ? (errno = EIO, -1)
+                          : ::read(static_cast<int>(file), out + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
@@ -44,6 +47,7 @@ bool ReadInputFile(FileHandle file, void* buffer, std::uint32_t count, std::uint
 }
 
 std::uint32_t SeekInputFile(FileHandle file, std::int32_t distance, SeekOrigin origin) {
+  if (FENMARK_FAULT(SeekInput)) return kInvalidPosition;
   const off_t at = ::lseek(static_cast<int>(file), static_cast<off_t>(distance),
                            origin == SeekOrigin::Begin ? SEEK_SET : SEEK_CUR);
   if (at < 0 || static_cast<std::uint64_t>(at) >= kInvalidPosition) return kInvalidPosition;
@@ -52,6 +56,7 @@ std::uint32_t SeekInputFile(FileHandle file, std::int32_t distance, SeekOrigin o
 
 bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
   struct stat st;
+  if (FENMARK_FAULT(InputSize)) return false;
   if (::fstat(static_cast<int>(file), &st) != 0 || st.st_size < 0) return false;
   *size = static_cast<std::uint64_t>(st.st_size);
   return true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/codepages/codepages.h"
+#include "platform/fault_injection.h"
 #include "platform/platform.h"
 
 namespace fenmark::platform {
@@ -16,7 +17,7 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = FENMARK_FAULT(ListWrite) ? (errno = ENOSPC, -1) : ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -50,7 +51,7 @@ ListStream::~ListStream() {
 
 bool ListStream::Create(const std::u16string& path) {
   const std::string narrow = PathToNarrow(path);
-  if (narrow.empty() || impl_ != nullptr) return false;
+  if (narrow.empty() || impl_ != nullptr || FENMARK_FAULT(ListCreate)) return false;
   // A link planted at the fixed name is refused, and a FIFO there must not stall us.
   const int fd =
       ::open(narrow.c_str(),
@@ -82,8 +83,9 @@ void ListStream::WriteString(const std::u16string& line) {
 bool ListStream::Close() {
   if (impl_ == nullptr || impl_->fd < 0) return false;
   impl_->Flush();
-  if (::close(impl_->fd) != 0) impl_->failed = true;
+  const bool closed = ::close(impl_->fd) == 0;
   impl_->fd = -1;
+  if (!closed || FENMARK_FAULT(ListClose)) impl_->failed = true;
   return !impl_->failed;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/codepages/codepages.h"
+#include "platform/fault_injection.h"
 #include "platform/platform.h"
 
 namespace fenmark::platform {
@@ -33,6 +34,7 @@ bool PrivateTempDirectory(std::string* path) {
 }  // namespace
 
 bool GetTempDirectory(std::u16string* path) {
+  if (FENMARK_FAULT(TempDirectory)) return false;
   std::string dir;
   const char* env = std::getenv("TMPDIR");
   if (env != nullptr && env[0] == '/' && IsUsableDirectory(env)) {
@@ -48,6 +50,7 @@ bool GetTempDirectory(std::u16string* path) {
 }
 
 void PauseBriefly() {
+  if (FENMARK_FAULT(Pause)) return;
   timespec pause{0, 1000000};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
