@@ -70,7 +70,7 @@ if command -v clang >/dev/null && command -v lld-link >/dev/null; then
     clang --target=$target -O2 -c "$check/call.c" -o "$check/call-$arch.obj"
     lld-link /nologo /dll /noentry /nodefaultlib /out:"$check/call-$arch.dll" \
       "$check/call-$arch.obj" "$stage/$arch/fenmark.lib" /export:start >/dev/null
-    if ! objdump -p "$check/call-$arch.dll" | grep -A3 'DLL Name: fenmark.dll' |
+    if ! x86_64-w64-mingw32-objdump -p "$check/call-$arch.dll" | grep -A3 'DLL Name: fenmark.dll' |
       grep -q ' FindAndCreateAuotBookMark$'; then
       echo "error: $arch fenmark.lib does not import FindAndCreateAuotBookMark by its plain name" >&2
       exit 1

@@ -190,13 +190,13 @@ echo "wine prefix: $(elapsed "$t")"
 winpath() { echo "Z:${1//\//\\}"; }
 
 check_binary() {
-  local arch=$1 dll=$2 format=$3
+  local arch=$1 dll=$2 format=$3 objdump=$4
   local dump names imports bad
-  dump=$(objdump -p "$dll" 2>/dev/null) || {
+  dump=$($objdump -p "$dll" 2>/dev/null) || {
     fail "$arch: objdump cannot read $dll"
     return
   }
-  if objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
+  if $objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
   names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
   if [ "$names" = "FindAndCreateAuotBookMark" ]; then
     pass
@@ -231,10 +231,10 @@ crcrlf_lines() { grep -c $'\r\r$' "$1" || true; }
 ends_whole() { [ ! -s "$1" ] || [ "$(tail -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = 0d0d0a ]; }
 
 test_arch() {
-  local arch=$1 build format
+  local arch=$1 build format triple
   case $arch in
-    x64) build=$build64 format=pei-x86-64 ;;
-    x86) build=$build32 format=pei-i386 ;;
+    x64) build=$build64 format=pei-x86-64 triple=x86_64-w64-mingw32 ;;
+    x86) build=$build32 format=pei-i386 triple=i686-w64-mingw32 ;;
   esac
   local dir=$work/$arch
   mkdir -p "$dir/out"
@@ -243,7 +243,7 @@ test_arch() {
     fail "$arch: build outputs missing in $build"
     return
   }
-  check_binary "$arch" "$dir/fenmark.dll" "$format"
+  check_binary "$arch" "$dir/fenmark.dll" "$format" "$triple-objdump"
 
   local t
   t=$(now)
