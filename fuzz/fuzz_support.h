@@ -1,0 +1,38 @@
+// What the fuzz targets share: a checked invariant, a scratch directory, files, and the
+// process-wide things a run must leave as it found them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fenmark::fuzz {
+
+// A broken invariant is a finding like a crash: print it and abort, so libFuzzer keeps the input.
+[[noreturn]] void Fail(const char* condition, const char* file, int line);
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : ::fenmark::fuzz::Fail(#condition, __FILE__, __LINE__))
+
+// A private directory for this process, removed at exit; TMPDIR points at it so that the list
+// file is written there. Pauses between passes are skipped: they only cost time.
+const std::string& ScratchDirectory();
+void PrepareProcess();
+
+void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size);
+std::string ReadBytes(const std::string& path);
+
+int CountOpenDescriptors();
+std::string CtypeLocale();
+
+struct ListEntry {
+  std::string title;
+  long long offset = 0;
+};
+// Splits a list file into "title  offset\r\r\n" entries: a non-empty title without 0x20, CR or
+// LF, a decimal offset in the signed 32-bit range. False when anything else is found.
+bool ParseList(const std::string& bytes, std::vector<ListEntry>* entries);
+
+bool IsWellFormedUtf8(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fenmark::fuzz
