@@ -53,12 +53,14 @@ bool ListStream::Create(const std::u16string& path) {
   const std::string narrow = PathToNarrow(path);
   if (narrow.empty() || impl_ != nullptr || FENMARK_FAULT(ListCreate)) return false;
   // A link planted at the fixed name is refused, and a FIFO there must not stall us.
-  const int fd =
-      ::open(narrow.c_str(),
-             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  const int fd = ::open(narrow.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return false;
+  // Emptied only once it is known to be ours alone: a hard link or another user's file planted
+  // there is some other file.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != ::geteuid() || ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }

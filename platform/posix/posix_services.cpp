@@ -79,6 +79,8 @@ std::u16string PathToWide(const char* narrow) {
   std::u16string wide(static_cast<std::size_t>(n), u'\0');
   codepages::DecodeMultiByte(kCodePageUtf8, narrow, -1, wide.data(), n);
   wide.pop_back();
+  // Bytes that are not UTF-8 would come back as U+FFFD, naming another file: refuse the path.
+  if (PathToNarrow(wide) != narrow) return {};
   return wide;
 }
 
