@@ -37,8 +37,14 @@ const std::string& ScratchDirectory() {
 
 void PrepareProcess() {
   ::setenv("TMPDIR", ScratchDirectory().c_str(), 1);
-  platform::fault::SetHook(
-      [](platform::fault::Point point) { return point == platform::fault::Point::Pause; });
+  platform::fault::SetHook([](platform::fault::Point point) {
+    // The run's own switch names a locale this system does not have; switching to another one
+    // when the input is opened lets a run that does not restore the locale show.
+    if (point == platform::fault::Point::OpenInput) {
+      std::setlocale(LC_CTYPE, CtypeLocale() == "C" ? "C.UTF-8" : "C");
+    }
+    return point == platform::fault::Point::Pause;
+  });
 }
 
 void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -15,7 +15,8 @@ namespace fenmark::fuzz {
   ((condition) ? static_cast<void>(0) : ::fenmark::fuzz::Fail(#condition, __FILE__, __LINE__))
 
 // A private directory for this process, removed at exit; TMPDIR points at it so that the list
-// file is written there. Pauses between passes are skipped: they only cost time.
+// file is written there. Pauses between passes are skipped: they only cost time. Opening an
+// input switches the locale, as the run itself would where its locale exists.
 const std::string& ScratchDirectory();
 void PrepareProcess();
 

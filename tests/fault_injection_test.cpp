@@ -29,6 +29,30 @@ int CountOpenDescriptors() {
   return count;
 }
 
+const char* PointName(Point point) {
+  switch (point) {
+    case Point::OpenInput:
+      return "open";
+    case Point::InputSize:
+      return "size";
+    case Point::ReadInput:
+      return "read";
+    case Point::SeekInput:
+      return "seek";
+    case Point::TempDirectory:
+      return "temporary directory";
+    case Point::ListCreate:
+      return "list create";
+    case Point::ListWrite:
+      return "list write";
+    case Point::ListClose:
+      return "list close";
+    case Point::Pause:
+      return "pause";
+  }
+  return "?";
+}
+
 std::string CtypeLocale() {
   const char* name = std::setlocale(LC_CTYPE, nullptr);
   return name != nullptr ? name : "";
@@ -130,9 +154,8 @@ TEST_F(FaultInjection, EachFailingCallGivesZeroOrTheWholeList) {
         int seen = 0;
         const Outcome outcome =
             Run(bookPath, [&](Point p) { return p == point && ++seen == failing; });
-        const std::string where = std::string(book.name) + " point " +
-                                  std::to_string(static_cast<int>(point)) + " call " +
-                                  std::to_string(failing);
+        const std::string where =
+            std::string(book.name) + ", " + PointName(point) + " call " + std::to_string(failing);
         ASSERT_TRUE(outcome.result == 0 || outcome.result == 1) << where;
         EXPECT_EQ(outcome.outPath, listPath) << where;
         EXPECT_TRUE(outcome.listExists) << where;
@@ -140,7 +163,9 @@ TEST_F(FaultInjection, EachFailingCallGivesZeroOrTheWholeList) {
         if (outcome.result == 1 && !detectionRead) {
           EXPECT_EQ(outcome.list, clean.list) << where;
         }
-        if (point == Point::ListWrite || point == Point::ListClose) {
+        // Text that could not be read, or a list that could not be written out, is lost.
+        if ((point == Point::ReadInput && !detectionRead) || point == Point::ListWrite ||
+            point == Point::ListClose) {
           EXPECT_EQ(outcome.result, 0) << where;
         }
       }
@@ -186,7 +211,7 @@ TEST_F(FaultInjection, AnExceptionAtAnyCallGivesZero) {
           return false;
         });
         EXPECT_EQ(outcome.result, 0)
-            << book.name << " point " << static_cast<int>(point) << " call " << throwing;
+            << book.name << ", " << PointName(point) << " call " << throwing;
       }
     }
   }
