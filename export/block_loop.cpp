@@ -16,6 +16,7 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
   auto buffer = std::make_unique<BlockBuffer>();
   std::vector<WideString> titles;
   std::vector<std::int32_t> positions;
+  WideString text;  // one block's text, its storage reused by every pass
   std::uint32_t bytesLeft = fileSize;
   while (bytesLeft != 0) {
     platform::PauseBriefly();
@@ -25,8 +26,7 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
       return result;
     }
     BlockRead read;
-    const WideString text =
-        ReadAndDecodeBlock(input, bytesLeft, encoding, codePage, *buffer, &read);
+    ReadAndDecodeBlock(input, bytesLeft, encoding, codePage, *buffer, text, &read);
     // The size was taken once; a read that fails or falls short of it means the file changed
     // or cannot be read, and the list would be incomplete.
     const std::uint32_t expected =

@@ -45,7 +45,12 @@ void ScanBlockForHeadings(const WideString& text, std::vector<WideString>& block
 
   const std::size_t firstOfBlock = blockTitles.size();
   LineEndHint hint;
-  std::size_t pos = searched.find(kHeadingMarker);
+  auto findMarker = [&searched](std::size_t from) {
+    const std::size_t at =
+        from + FindUnit(searched.data() + from, searched.size() - from, kHeadingMarker);
+    return at < searched.size() ? at : std::u16string_view::npos;
+  };
+  std::size_t pos = findMarker(0);
   while (pos != std::u16string_view::npos) {
     std::int32_t headingLength = 0;
     WideString title =
@@ -63,7 +68,7 @@ void ScanBlockForHeadings(const WideString& text, std::vector<WideString>& block
         next = pos + static_cast<std::size_t>(headingLength);
       }
     }
-    pos = searched.find(kHeadingMarker, next);
+    pos = next < searched.size() ? findMarker(next) : std::u16string_view::npos;
   }
 }
 

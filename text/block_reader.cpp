@@ -6,24 +6,34 @@
 namespace fenmark {
 namespace {
 
-WideString DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool bigEndian) {
+#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_WIN32)
+constexpr bool kLittleEndianHost = true;
+#else
+constexpr bool kLittleEndianHost = false;
+#endif
+
+void DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool bigEndian,
+                      WideString& text) {
   if (bigEndian) {
     // Bounded by the request, not by what was read: past the data the buffer is zero anyway.
     for (std::uint32_t i = 0; i + 1 < request; i += 2) std::swap(buffer[i], buffer[i + 1]);
   }
-  std::size_t units = 0;
-  while (buffer[2 * units] != 0 || buffer[2 * units + 1] != 0) ++units;  // the zero tail stops it
-  return GuardMemory([&] {
-    std::u16string text(units, u'\0');
+  // The zero tail behind the data puts a zero unit among the first (request + 1) / 2 + 1 units,
+  // which the buffer always holds: take them all, then keep those before the first zero.
+  const std::size_t units = (request + 1) / 2 + 1;
+  char16_t* out = text.GetBuffer(static_cast<std::int32_t>(units));
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(out, buffer.data(), 2 * units);
+  } else {
     for (std::size_t k = 0; k < units; ++k) {
-      text[k] = static_cast<char16_t>(buffer[2 * k] | (buffer[2 * k + 1] << 8));
+      out[k] = static_cast<char16_t>(buffer[2 * k] | (buffer[2 * k + 1] << 8));
     }
-    return WideString(std::move(text));
-  });
+  }
+  text.ReleaseBuffer(static_cast<std::int32_t>(FindUnit(out, units, u'\0')));
 }
 
-WideString DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer,
-                                std::uint32_t request, unsigned codePage, BlockRead* read) {
+void DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer, std::uint32_t request,
+                          unsigned codePage, BlockRead* read, WideString& text) {
   const char* bytes = reinterpret_cast<const char*>(buffer.data());
   const int length = static_cast<int>(::strnlen(bytes, request));
   int units = platform::MultiByteToWide(codePage, bytes, -1, nullptr, 0);
@@ -35,21 +45,21 @@ WideString DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer,
     const int kept = length - dropped;
     units = kept > 0 ? platform::MultiByteToWide(codePage, bytes, kept, nullptr, 0) : 0;
   }
-  if (units == 0) return WideString();  // nothing decodes: nothing is given back
+  if (units == 0) {  // nothing decodes: nothing is given back
+    text.ReleaseBuffer(0);
+    return;
+  }
   if (dropped > 0 &&
       platform::SeekInputFile(input, -dropped, platform::SeekOrigin::Current) ==
           platform::kInvalidPosition &&
       read != nullptr) {
     read->ok = false;  // the bytes given back would be skipped
   }
-  return GuardMemory([&] {
-    std::u16string text(static_cast<std::size_t>(units), u'\0');
-    const int written = platform::MultiByteToWide(
-        codePage, bytes, dropped == 0 ? -1 : length - dropped, text.data(), units);
-    // With the whole zero-terminated block the terminator is the last unit.
-    text.resize(static_cast<std::size_t>(std::max(written - (dropped == 0 ? 1 : 0), 0)));
-    return WideString(std::move(text));
-  });
+  char16_t* out = text.GetBuffer(units);
+  const int written =
+      platform::MultiByteToWide(codePage, bytes, dropped == 0 ? -1 : length - dropped, out, units);
+  // With the whole zero-terminated block the terminator is the last unit.
+  text.ReleaseBuffer(std::max(written - (dropped == 0 ? 1 : 0), 0));
 }
 
 }  // namespace
@@ -65,9 +75,9 @@ unsigned BlockCodePageFor(TextEncoding encoding, bool big5) {
   }
 }
 
-WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,
-                              TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer,
-                              BlockRead* read) {
+void ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft, TextEncoding encoding,
+                        unsigned blockCodePage, BlockBuffer& buffer, WideString& text,
+                        BlockRead* read) {
   buffer.fill(0);
   const std::uint32_t request = std::min(kBlockBytes, bytesLeft);
   std::uint32_t got = 0;
@@ -75,12 +85,23 @@ WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLef
   if (read != nullptr) *read = BlockRead{ok, got};
   switch (encoding) {
     case TextEncoding::Utf16LittleEndian:
-      return DecodeUtf16Block(buffer, request, false);
+      DecodeUtf16Block(buffer, request, false, text);
+      break;
     case TextEncoding::Utf16BigEndian:
-      return DecodeUtf16Block(buffer, request, true);
+      DecodeUtf16Block(buffer, request, true, text);
+      break;
     default:
-      return DecodeMultiByteBlock(input, buffer, request, blockCodePage, read);
+      DecodeMultiByteBlock(input, buffer, request, blockCodePage, read, text);
+      break;
   }
+}
+
+WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,
+                              TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer,
+                              BlockRead* read) {
+  WideString text;
+  ReadAndDecodeBlock(input, bytesLeft, encoding, blockCodePage, buffer, text, read);
+  return text;
 }
 
 }  // namespace fenmark

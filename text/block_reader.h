@@ -31,4 +31,9 @@ WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLef
                               TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer,
                               BlockRead* read = nullptr);
 
+// The same into text, whose storage then serves pass after pass.
+void ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft, TextEncoding encoding,
+                        unsigned blockCodePage, BlockBuffer& buffer, WideString& text,
+                        BlockRead* read = nullptr);
+
 }  // namespace fenmark

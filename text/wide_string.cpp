@@ -1,7 +1,15 @@
 #include "text/wide_string.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FENMARK_HAVE_SSE2 1
+#else
+#define FENMARK_HAVE_SSE2 0
+#endif
 
 #include "platform/platform.h"
 
@@ -11,6 +19,31 @@ bool IsTrimSpace(char16_t ch) {
   if (ch < 0x100) return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0xA0;
   return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
          ch == 0x202F || ch == 0x205F || ch == 0x3000;
+}
+
+std::size_t FindUnit(const char16_t* text, std::size_t length, char16_t ch) {
+  std::size_t at = 0;
+#if FENMARK_HAVE_SSE2
+  // Sixteen units a step; a step that holds ch is searched again one unit at a time.
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  for (; length - at >= 16; at += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 8));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(low, wanted), _mm_cmpeq_epi16(high, wanted));
+    if (_mm_movemask_epi8(hits) != 0) break;
+  }
+#else
+  // Four units a step: a 16-bit lane of zero in text ^ ch, in either byte order.
+  const std::uint64_t spread = 0x0001000100010001u * ch;
+  for (; length - at >= 4; at += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, text + at, sizeof word);
+    word ^= spread;
+    if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) break;
+  }
+#endif
+  while (at < length && text[at] != ch) ++at;
+  return at;
 }
 
 WideString::WideString(const char16_t* text) {
@@ -96,6 +129,17 @@ std::int32_t WideString::Find(char16_t ch, std::int32_t start) const {
   if (ch == 0) return GetLength();
   const auto at = s_.find(ch, static_cast<std::size_t>(start));
   return at == std::u16string::npos ? -1 : static_cast<std::int32_t>(at);
+}
+
+char16_t* WideString::GetBuffer(std::int32_t length) {
+  if (length < 0) throw InvalidArgumentError("negative length");
+  GuardMemory([&] { s_.resize(static_cast<std::size_t>(length)); });
+  return s_.data();
+}
+
+void WideString::ReleaseBuffer(std::int32_t length) {
+  if (length < 0 || length > GetLength()) throw InvalidArgumentError("length outside the buffer");
+  s_.resize(static_cast<std::size_t>(length));
 }
 
 void WideString::SetString(const char16_t* text, std::int32_t n) {

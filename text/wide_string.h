@@ -15,6 +15,10 @@ namespace fenmark {
 // Trimming's whitespace: 09-0D, 20, A0 below U+0100; the Unicode White_Space set above.
 bool IsTrimSpace(char16_t ch);
 
+// Index of the first ch in text[0, length), or length when there is none. Several units at a
+// time: the marker search and the block reader's terminator search run over every unit.
+std::size_t FindUnit(const char16_t* text, std::size_t length, char16_t ch);
+
 class WideString {
  public:
   WideString() = default;
@@ -49,6 +53,11 @@ class WideString {
   std::int32_t Find(char16_t ch) const;
   // From start; start < 0 or start >= length gives -1, even for ch 0.
   std::int32_t Find(char16_t ch, std::int32_t start) const;
+
+  // Storage for writing length units in place, then the length kept: refills a string without
+  // building a new one. Units past the old length start as 0.
+  char16_t* GetBuffer(std::int32_t length);
+  void ReleaseBuffer(std::int32_t length);
 
   void SetString(const char16_t* text, std::int32_t n);
   WideString& Append(const char16_t* text, std::int32_t n);

@@ -1,6 +1,8 @@
 // Code pages 936 and 950 over the generated tables, and the entry points for all three.
 #include "platform/codepages/codepages.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +41,42 @@ const DoubleByteTables* TablesFor(unsigned codePage) {
   return nullptr;
 }
 
+std::uint16_t LoadPair(const unsigned char* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The listed pairs again, indexed by a pair's two bytes read as one 16-bit word in the host's
+// order: a step looks its pair up with one load and no lead-byte check, since a first byte that
+// is no lead byte finds 0 there, like an unlisted pair. Built on first use.
+struct PairsByWord {
+  std::array<char16_t, 65536> units{};
+
+  explicit PairsByWord(const char16_t* pairs) {
+    for (unsigned lead = tables::kLeadFirst; lead <= tables::kLeadLast; ++lead) {
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                        static_cast<unsigned char>(trail)};
+        units[LoadPair(bytes)] = pairs[(lead - tables::kLeadFirst) * 256 + trail];
+      }
+    }
+  }
+};
+
+const char16_t* PairsByWordFor(const DoubleByteTables& t) {
+  if (t.pairs == kGbkTables.pairs) {
+    static const PairsByWord gbk(kGbkTables.pairs);
+    return gbk.units.data();
+  }
+  static const PairsByWord big5(kBig5Tables.pairs);
+  return big5.units.data();
+}
+
 template <bool kWrite>
 std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* source,
                              std::size_t length, char16_t* destination, std::size_t capacity) {
-  constexpr unsigned kLeadCount = tables::kLeadLast - tables::kLeadFirst + 1;
+  const char16_t* const byWord = PairsByWordFor(t);
   std::size_t in = 0;
   std::size_t out = 0;
   auto put = [&](char16_t unit) {
@@ -55,14 +89,34 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
   };
 
   while (in < length) {
-    // Runs of listed pairs: the bulk of a Chinese text.
-    while (length - in >= 2) {
-      const unsigned lead = source[in] - tables::kLeadFirst;
-      if (lead >= kLeadCount) break;
-      const char16_t unit = t.pairs[lead * 256 + source[in + 1]];
-      if (unit == 0) break;
-      if (!put(unit)) return kFailed;
-      in += 2;
+    // Runs of listed pairs: the bulk of a Chinese text. Bounded up front by the source and the
+    // room left, so that a step only looks its pairs up; two pairs a step.
+    {
+      std::size_t pairs = (length - in) / 2;
+      if constexpr (kWrite) pairs = std::min(pairs, capacity - out);
+      const unsigned char* from = source + in;
+      const unsigned char* const end = from + 2 * pairs;
+      char16_t* to = kWrite ? destination + out : nullptr;
+      while (end - from >= 4) {
+        const char16_t unit0 = byWord[LoadPair(from)];
+        const char16_t unit1 = byWord[LoadPair(from + 2)];
+        if ((unit0 == 0) | (unit1 == 0)) break;
+        if constexpr (kWrite) {
+          to[0] = unit0;
+          to[1] = unit1;
+          to += 2;
+        }
+        from += 4;
+      }
+      while (from != end) {
+        const char16_t unit = byWord[LoadPair(from)];
+        if (unit == 0) break;
+        if constexpr (kWrite) *to++ = unit;
+        from += 2;
+      }
+      const auto taken = static_cast<std::size_t>(from - (source + in));
+      in += taken;
+      out += taken / 2;
     }
     if (in == length) break;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/codepages/codepages_internal.h"
 
@@ -40,6 +41,45 @@ constexpr std::array<Lead, 256> kLeads = MakeLeads();
 
 constexpr bool IsContinuation(unsigned byte) { return (byte & 0xC0) == 0x80; }
 
+std::uint64_t Load64(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+std::uint32_t Load32(const unsigned char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Byte strings as words, so that masks and patterns hold in either byte order.
+constexpr unsigned char kLeadMask[12] = {0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0,
+                                         0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0};
+constexpr unsigned char kLeadBits[12] = {0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80,
+                                         0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80};
+// Three-byte leads whose second byte is restricted (E0: no overlong forms, ED: no surrogates).
+constexpr std::array<bool, 256> MakeCarefulLeads() {
+  std::array<bool, 256> careful{};
+  careful[0xE0] = careful[0xED] = true;
+  return careful;
+}
+constexpr std::array<bool, 256> kCarefulLead = MakeCarefulLeads();
+
+// Twelve bytes that are four three-byte sequences, none of them overlong or a surrogate: leads
+// E1-EC and EE-EF take any continuation bytes; E0 and ED are left to the careful path.
+inline bool AreFourThreeByte(const unsigned char* bytes) {
+  const bool shaped = ((Load64(bytes) & Load64(kLeadMask)) == Load64(kLeadBits)) &
+                      ((Load32(bytes + 8) & Load32(kLeadMask + 8)) == Load32(kLeadBits + 8));
+  return shaped && !(kCarefulLead[bytes[0]] | kCarefulLead[bytes[3]] | kCarefulLead[bytes[6]] |
+                     kCarefulLead[bytes[9]]);
+}
+
+// 1110xxxx 10yyyyyy 10zzzzzz: the marker bits add up to 0xE2080, of which 0x2080 is below 2^16.
+inline char16_t ThreeByteUnit(const unsigned char* bytes) {
+  return static_cast<char16_t>((bytes[0] << 12) + (bytes[1] << 6) + bytes[2] - 0x2080);
+}
+
 template <bool kWrite>
 std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* destination,
                    std::size_t capacity) {
@@ -56,7 +96,17 @@ std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* de
 
   while (in < length) {
     // Runs of well-formed three-byte sequences: every CJK character and most punctuation.
-    while (length - in >= 3) {
+    for (;;) {
+      if (length - in >= 12 && (!kWrite || capacity - out >= 4) && AreFourThreeByte(source + in)) {
+        if constexpr (kWrite) {
+          for (std::size_t k = 0; k < 4; ++k)
+            destination[out + k] = ThreeByteUnit(source + in + 3 * k);
+        }
+        in += 12;
+        out += 4;
+        continue;
+      }
+      if (length - in < 3) break;
       const unsigned first = source[in];
       const unsigned second = source[in + 1];
       const unsigned third = source[in + 2];
@@ -194,6 +244,19 @@ std::size_t Encode(const char16_t* source, std::size_t length, char* destination
   return out;
 }
 
+// Without surrogates every unit stands alone: one, two or three bytes by its value alone. The
+// sum has no branch, so it runs several units a step.
+std::size_t MeasureUtf8(const char16_t* source, std::size_t length) {
+  std::size_t bytes = 0;
+  unsigned surrogates = 0;
+  for (std::size_t in = 0; in < length; ++in) {
+    const unsigned unit = source[in];
+    bytes += 1u + (unit >= 0x80) + (unit >= 0x800);
+    surrogates |= (unit & 0xF800) == 0xD800;
+  }
+  return surrogates == 0 ? bytes : Encode<false>(source, length, nullptr, 0);
+}
+
 }  // namespace
 
 std::size_t DecodeUtf8(const unsigned char* source, std::size_t length, char16_t* destination,
@@ -205,7 +268,7 @@ std::size_t DecodeUtf8(const unsigned char* source, std::size_t length, char16_t
 std::size_t EncodeUtf8(const char16_t* source, std::size_t length, char* destination,
                        std::size_t capacity) {
   return destination ? Encode<true>(source, length, destination, capacity)
-                     : Encode<false>(source, length, nullptr, 0);
+                     : MeasureUtf8(source, length);
 }
 
 bool Utf8EndsInsideCharacter(const unsigned char* source, std::size_t length) {
