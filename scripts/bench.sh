@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds a Release tree with the benchmarks, then runs, side by side, the stage and whole-run
+# benchmarks with their in-process baselines (PCRE2 with JIT, a memchr pass), and whole-process
+# runs of the tool against `grep -boP` of the same heading rule. Prints the tables.
+#
+# usage: scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=whole]
+# env:   BUILD_DIR (build-bench), RUNS (whole-process runs of each command, 3),
+#        FENMARK_BENCH_MIB (the large books' size, 50), FENMARK_CORPUS (the novels to build from)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/ensure-deps.sh bench.sh
+need=()
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -f /usr/include/pcre2.h ] || need+=(libpcre2-dev)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+command -v iconv >/dev/null || need+=(libc-bin)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  else
+    echo "bench.sh: please install: ${need[*]}" >&2
+    exit 1
+  fi
+fi
+
+build=${BUILD_DIR:-build-bench}
+runs=${RUNS:-3}
+mib=${FENMARK_BENCH_MIB:-50}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENMARK_BENCH=ON -DFENMARK_TESTS=OFF \
+  >/dev/null
+cmake --build "$build" --target fenmark_bench fenmark_cli | { grep -E "error|warning" || true; }
+bench=$build/bench/fenmark_bench
+tool=$build/fenmark
+export FENMARK_BENCH_DIR=$PWD/$build/bench-books
+# The list files go beside the books.
+export TMPDIR=$FENMARK_BENCH_DIR
+FENMARK_BENCH_MIB=1 "$bench" --make-books >/dev/null
+FENMARK_BENCH_MIB=$mib "$bench" --make-books >/dev/null
+book() { echo "$FENMARK_BENCH_DIR/book-$1MiB.$2.txt"; }
+
+echo "== machine"
+grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /cpu: /'
+echo "cores: $(nproc), memory: $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)"
+echo "compiler: $(${CXX:-c++} --version | head -1)"
+
+echo
+echo "== in process: stages, whole runs, baselines (CPU time; the pause skipped)"
+FENMARK_BENCH_MIB=$mib "$bench" --benchmark_enable_random_interleaving=true "$@"
+
+echo
+echo "== whole process, $runs runs each, medians"
+# One line per run: wall user sys peak-KiB. The commands take turns, run by run.
+samples=$(mktemp -d)
+trap 'rm -rf "$samples"' EXIT
+pattern=$("$bench" --print-pattern)
+for ((r = 0; r < runs; r++)); do
+  for enc in utf8 gbk utf16le; do
+    "$bench" --time "$tool" --raw "$(book "$mib" $enc)" >>"$samples/tool-$enc"
+    "$bench" --time "$bench" --run "$(book "$mib" $enc)" >>"$samples/nopause-$enc"
+    "$bench" --time "$tool" --raw "$(book 1 $enc)" >>"$samples/small-$enc"
+  done
+  LC_ALL=C.UTF-8 "$bench" --time grep -boP "$pattern" "$(book "$mib" utf8)" >>"$samples/grep-utf8"
+done
+
+# median COLUMN FILE
+median() { awk -v c="$1" '{print $c}' "$2" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+size_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN {printf "%.2f", b / 1048576}'; }
+cpu_ms() {  # FILE MiB: (user + sys) per MiB, median over the runs
+  awk -v m="$2" '{print ($2 + $3) * 1000 / m}' "$1" | sort -g | awk '{v[NR] = $1} END {printf "%.2f", v[int((NR + 1) / 2)]}'
+}
+grep_ms=$(cpu_ms "$samples/grep-utf8" "$(size_mib "$(book "$mib" utf8)")")
+printf '%-9s %11s %13s %13s %13s %11s %14s\n' encoding "wall (s)" "cpu ms/MiB" "no pause" \
+  "grep -boP" "no pause/" "peak KiB"
+printf '%-9s %11s %13s %13s %13s %11s %14s\n' "" "with pause" "with pause" "cpu ms/MiB" \
+  "cpu ms/MiB" "grep" "1 MiB / $mib MiB"
+for enc in utf8 gbk utf16le; do
+  m=$(size_mib "$(book "$mib" $enc)")
+  wall=$(median 1 "$samples/tool-$enc")
+  with=$(cpu_ms "$samples/tool-$enc" "$m")
+  without=$(cpu_ms "$samples/nopause-$enc" "$m")
+  small=$(median 4 "$samples/small-$enc")
+  large=$(median 4 "$samples/tool-$enc")
+  g=-
+  ratio=-
+  if [ $enc = utf8 ]; then
+    g=$grep_ms
+    ratio=$(awk -v a="$without" -v b="$g" 'BEGIN {printf "%.2f", a / b}')
+  fi
+  printf '%-9s %11.2f %13s %13s %13s %11s %14s\n' $enc "$wall" "$with" "$without" "$g" "$ratio" \
+    "$small / $large"
+done
+echo "(wall and peak: the tool, with the 1 ms pause per block; no pause: the same run in process"
+echo " of the benchmark binary with the pause skipped; 1 MiB = 1048576 bytes)"
