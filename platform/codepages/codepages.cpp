@@ -10,6 +10,13 @@
 #include <string>
 
 #include "platform/codepages/codepages_internal.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FENMARK_CODEPAGES_SSE2 1
+#else
+#define FENMARK_CODEPAGES_SSE2 0
+#endif
 #include "platform/codepages/multibyte_tables.h"
 
 namespace fenmark::codepages {
@@ -52,31 +59,71 @@ std::uint16_t LoadPair(const unsigned char* bytes) {
 // is no lead byte finds 0 there, like an unlisted pair. Built on first use.
 struct PairsByWord {
   std::array<char16_t, 65536> units{};
+  // Whether a pair is listed exactly when its lead is 81-FE and its trail 40-7E or 80-FE, as in
+  // code page 936: then the byte ranges alone tell a run of pairs, several pairs at a time.
+  bool byRanges = true;
 
   explicit PairsByWord(const char16_t* pairs) {
     for (unsigned lead = tables::kLeadFirst; lead <= tables::kLeadLast; ++lead) {
       for (unsigned trail = 0; trail < 256; ++trail) {
         const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
                                         static_cast<unsigned char>(trail)};
-        units[LoadPair(bytes)] = pairs[(lead - tables::kLeadFirst) * 256 + trail];
+        const char16_t unit = pairs[(lead - tables::kLeadFirst) * 256 + trail];
+        units[LoadPair(bytes)] = unit;
+        const bool inRanges = trail >= 0x40 && trail != 0x7F && trail != 0xFF;
+        if ((unit != 0) != inRanges) byRanges = false;
       }
     }
   }
 };
 
-const char16_t* PairsByWordFor(const DoubleByteTables& t) {
+const PairsByWord& PairsByWordFor(const DoubleByteTables& t) {
   if (t.pairs == kGbkTables.pairs) {
     static const PairsByWord gbk(kGbkTables.pairs);
-    return gbk.units.data();
+    return gbk;
   }
   static const PairsByWord big5(kBig5Tables.pairs);
-  return big5.units.data();
+  return big5;
 }
+
+#if FENMARK_CODEPAGES_SSE2
+// Whether the sixteen bytes are eight pairs by PairsByWord::byRanges.
+inline bool EightPairsByRanges(__m128i bytes) {
+  // Each byte less 0x80, as a signed byte: leads 81-FE are 1..126, trails from 40 up are -64 on.
+  const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+  const __m128i is7F = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+  const __m128i lead = _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
+  const __m128i trail =
+      _mm_andnot_si128(_mm_or_si128(isFF, is7F), _mm_cmpgt_epi8(shifted, _mm_set1_epi8(-65)));
+  const __m128i even = _mm_set1_epi16(0x00FF);  // the register's bytes 0, 2, 4, ...
+  const __m128i ok = _mm_or_si128(_mm_and_si128(even, lead), _mm_andnot_si128(even, trail));
+  return _mm_movemask_epi8(ok) == 0xFFFF;
+}
+
+// The units of eight listed pairs: each 16-bit lane of the register is a pair as PairsByWord
+// indexes it (the lanes are little-endian, as the host is). Two halves, so that the two chains
+// of inserts overlap.
+inline __m128i EightUnits(const char16_t* byWord, __m128i pairs) {
+  __m128i low = _mm_setzero_si128();
+  __m128i high = _mm_setzero_si128();
+  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 0)], 0);
+  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 4)], 4);
+  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 1)], 1);
+  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 5)], 5);
+  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 2)], 2);
+  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 6)], 6);
+  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 3)], 3);
+  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 7)], 7);
+  return _mm_or_si128(low, high);
+}
+#endif
 
 template <bool kWrite>
 std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* source,
                              std::size_t length, char16_t* destination, std::size_t capacity) {
-  const char16_t* const byWord = PairsByWordFor(t);
+  const PairsByWord& lookup = PairsByWordFor(t);
+  const char16_t* const byWord = lookup.units.data();
   std::size_t in = 0;
   std::size_t out = 0;
   auto put = [&](char16_t unit) {
@@ -90,23 +137,42 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
 
   while (in < length) {
     // Runs of listed pairs: the bulk of a Chinese text. Bounded up front by the source and the
-    // room left, so that a step only looks its pairs up; two pairs a step.
+    // room left, so that a step only looks its pairs up; four pairs a step.
     {
       std::size_t pairs = (length - in) / 2;
       if constexpr (kWrite) pairs = std::min(pairs, capacity - out);
       const unsigned char* from = source + in;
       const unsigned char* const end = from + 2 * pairs;
       char16_t* to = kWrite ? destination + out : nullptr;
-      while (end - from >= 4) {
+#if FENMARK_CODEPAGES_SSE2
+      // Where the ranges decide, eight pairs a step, looked up without a check each.
+      if (lookup.byRanges) {
+        while (end - from >= 16) {
+          const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+          if (!EightPairsByRanges(eight)) break;
+          if constexpr (kWrite) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), EightUnits(byWord, eight));
+            to += 8;
+          }
+          from += 16;
+        }
+      }
+#endif
+      while (end - from >= 8) {
         const char16_t unit0 = byWord[LoadPair(from)];
         const char16_t unit1 = byWord[LoadPair(from + 2)];
-        if ((unit0 == 0) | (unit1 == 0)) break;
+        const char16_t unit2 = byWord[LoadPair(from + 4)];
+        const char16_t unit3 = byWord[LoadPair(from + 6)];
+        // A unit less one is negative exactly when the unit is 0: one test for all four.
+        if (((unit0 - 1) | (unit1 - 1) | (unit2 - 1) | (unit3 - 1)) < 0) break;
         if constexpr (kWrite) {
           to[0] = unit0;
           to[1] = unit1;
-          to += 2;
+          to[2] = unit2;
+          to[3] = unit3;
+          to += 4;
         }
-        from += 4;
+        from += 8;
       }
       while (from != end) {
         const char16_t unit = byWord[LoadPair(from)];
