@@ -7,6 +7,13 @@
 
 #include "platform/codepages/codepages_internal.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FENMARK_UTF8_SSE2 1
+#else
+#define FENMARK_UTF8_SSE2 0
+#endif
+
 namespace fenmark::codepages::detail {
 namespace {
 
@@ -75,6 +82,25 @@ inline bool AreFourThreeByte(const unsigned char* bytes) {
                      kCarefulLead[bytes[9]]);
 }
 
+#if FENMARK_UTF8_SSE2
+// The same for five sequences in the first fifteen of sixteen bytes, in one register.
+inline bool AreFiveThreeByte(const unsigned char* bytes) {
+  auto repeat = [](char a, char b, char c, char last) {
+    return _mm_setr_epi8(a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, last);
+  };
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i shaped =
+      _mm_cmpeq_epi8(_mm_and_si128(v, repeat(-0x10, -0x40, -0x40, 0)),  // F0 C0 C0
+                     repeat(-0x20, -0x80, -0x80, 0));                   // E0 80 80
+  // The leads' low nibbles; 0x10 elsewhere, which is neither 0 nor D.
+  const __m128i nibbles =
+      _mm_or_si128(_mm_and_si128(v, repeat(0x0F, 0, 0, 0)), repeat(0, 0x10, 0x10, 0x10));
+  const __m128i careful = _mm_or_si128(_mm_cmpeq_epi8(nibbles, _mm_setzero_si128()),
+                                       _mm_cmpeq_epi8(nibbles, _mm_set1_epi8(0x0D)));
+  return _mm_movemask_epi8(_mm_andnot_si128(careful, shaped)) == 0xFFFF;
+}
+#endif
+
 // 1110xxxx 10yyyyyy 10zzzzzz: the marker bits add up to 0xE2080, of which 0x2080 is below 2^16.
 inline char16_t ThreeByteUnit(const unsigned char* bytes) {
   return static_cast<char16_t>((bytes[0] << 12) + (bytes[1] << 6) + bytes[2] - 0x2080);
@@ -97,6 +123,18 @@ std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* de
   while (in < length) {
     // Runs of well-formed three-byte sequences: every CJK character and most punctuation.
     for (;;) {
+#if FENMARK_UTF8_SSE2
+      if (length - in >= 16 && (!kWrite || capacity - out >= 5) && AreFiveThreeByte(source + in)) {
+        if constexpr (kWrite) {
+          for (std::size_t k = 0; k < 5; ++k) {
+            destination[out + k] = ThreeByteUnit(source + in + 3 * k);
+          }
+        }
+        in += 15;
+        out += 5;
+        continue;
+      }
+#endif
       if (length - in >= 12 && (!kWrite || capacity - out >= 4) && AreFourThreeByte(source + in)) {
         if constexpr (kWrite) {
           for (std::size_t k = 0; k < 4; ++k)
