@@ -76,9 +76,9 @@ constexpr std::array<bool, 256> kCarefulLead = MakeCarefulLeads();
 // Twelve bytes that are four three-byte sequences, none of them overlong or a surrogate: leads
 // E1-EC and EE-EF take any continuation bytes; E0 and ED are left to the careful path.
 inline bool AreFourThreeByte(const unsigned char* bytes) {
-  const bool shaped = ((Load64(bytes) & Load64(kLeadMask)) == Load64(kLeadBits)) &
+  const bool shaped = ((Load64(bytes) & Load64(kLeadMask)) == Load64(kLeadBits)) &&
                       ((Load32(bytes + 8) & Load32(kLeadMask + 8)) == Load32(kLeadBits + 8));
-  return shaped && !(kCarefulLead[bytes[0]] | kCarefulLead[bytes[3]] | kCarefulLead[bytes[6]] |
+  return shaped && !(kCarefulLead[bytes[0]] || kCarefulLead[bytes[3]] || kCarefulLead[bytes[6]] ||
                      kCarefulLead[bytes[9]]);
 }
 
