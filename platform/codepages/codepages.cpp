@@ -218,17 +218,41 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
                      : DecodeDoubleByte<false>(t, source, length, nullptr, 0);
 }
 
+// Which units take two bytes, one bit each: the part that a Chinese text touches is a few dozen
+// cache lines, where the table would take hundreds, fetched anew after every pause. Built on
+// first use.
+struct TwoByteUnits {
+  std::array<std::uint64_t, 65536 / 64> bits{};
+
+  explicit TwoByteUnits(const std::uint16_t* encode) {
+    for (unsigned unit = 0; unit < 65536; ++unit) {
+      // ASCII, unencodable units ('?') and one-byte entries all hold values below 0x100.
+      if (encode[unit] > 0xFF) bits[unit / 64] |= std::uint64_t{1} << (unit % 64);
+    }
+  }
+  unsigned operator()(char16_t unit) const { return (bits[unit / 64] >> (unit % 64)) & 1; }
+};
+
+const TwoByteUnits& TwoByteUnitsFor(const std::uint16_t* encode) {
+  if (encode == kGbkTables.encode) {
+    static const TwoByteUnits gbk(kGbkTables.encode);
+    return gbk;
+  }
+  static const TwoByteUnits big5(kBig5Tables.encode);
+  return big5;
+}
+
 std::size_t MeasureDoubleByte(const std::uint16_t* encode, const char16_t* source,
                               std::size_t length) {
-  // ASCII, unencodable units ('?') and one-byte entries all hold values below 0x100.
+  const TwoByteUnits& twoBytes = TwoByteUnitsFor(encode);
   std::size_t bytes = length;
   std::size_t in = 0;
   for (; length - in >= 4; in += 4) {
     if (IsAscii4(source + in)) continue;
-    bytes += (encode[source[in]] > 0xFF) + (encode[source[in + 1]] > 0xFF) +
-             (encode[source[in + 2]] > 0xFF) + (encode[source[in + 3]] > 0xFF);
+    bytes += twoBytes(source[in]) + twoBytes(source[in + 1]) + twoBytes(source[in + 2]) +
+             twoBytes(source[in + 3]);
   }
-  for (; in < length; ++in) bytes += encode[source[in]] > 0xFF;
+  for (; in < length; ++in) bytes += twoBytes(source[in]);
   return bytes;
 }
 
