@@ -21,14 +21,6 @@ std::int32_t CutHeadingLength(std::u16string_view text) {
   return text[static_cast<std::size_t>(length - kTailWindow)] == kHeadingMarker ? kTailWindow : 0;
 }
 
-std::u16string_view Trimmed(std::u16string_view s) {
-  std::size_t last = s.size();
-  while (last > 0 && IsTrimSpace(s[last - 1])) --last;
-  std::size_t first = 0;
-  while (first < last && IsTrimSpace(s[first])) ++first;
-  return s.substr(first, last - first);
-}
-
 }  // namespace
 
 void ScanBlockForHeadings(const WideString& text, std::vector<WideString>& blockTitles,
@@ -60,7 +52,7 @@ void ScanBlockForHeadings(const WideString& text, std::vector<WideString>& block
       bool store = true;
       if (blockTitles.size() > firstOfBlock) {
         title.TrimRight().TrimLeft();
-        store = Trimmed(blockTitles.back().view()) != title.view();
+        store = TrimView(blockTitles.back().view()) != title.view();
       }
       if (store) {
         blockTitles.push_back(std::move(title));

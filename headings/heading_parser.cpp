@@ -73,14 +73,6 @@ std::size_t FindLineEnd(std::u16string_view text, std::size_t index, LineEndHint
   return at;
 }
 
-std::u16string_view TrimView(std::u16string_view s) {
-  std::size_t last = s.size();
-  while (last > 0 && IsTrimSpace(s[last - 1])) --last;
-  std::size_t first = 0;
-  while (first < last && IsTrimSpace(s[first])) ++first;
-  return s.substr(first, last - first);
-}
-
 WideString Compose(const HeadingState& state) {
   std::u16string title;
   title.reserve(state.VolumeTitle.str().size() + state.PartTitle.str().size() +

@@ -46,6 +46,14 @@ std::size_t FindUnit(const char16_t* text, std::size_t length, char16_t ch) {
   return at;
 }
 
+std::u16string_view TrimView(std::u16string_view s) {
+  std::size_t last = s.size();
+  while (last > 0 && IsTrimSpace(s[last - 1])) --last;
+  std::size_t first = 0;
+  while (first < last && IsTrimSpace(s[first])) ++first;
+  return s.substr(first, last - first);
+}
+
 WideString::WideString(const char16_t* text) {
   if (text != nullptr) GuardMemory([&] { s_.assign(text); });
 }

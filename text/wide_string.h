@@ -14,6 +14,8 @@ namespace fenmark {
 
 // Trimming's whitespace: 09-0D, 20, A0 below U+0100; the Unicode White_Space set above.
 bool IsTrimSpace(char16_t ch);
+// The text without its leading and trailing whitespace, as TrimRight then TrimLeft leave it.
+std::u16string_view TrimView(std::u16string_view text);
 
 // Index of the first ch in text[0, length), or length when there is none. Several units at a
 // time: the marker search and the block reader's terminator search run over every unit.
