@@ -38,20 +38,8 @@ long PeakOfOneRun(const std::string& path) {
   return usage.ru_maxrss;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the allocator's quarantine keeps freed blocks resident
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(Memory, PeakDoesNotGrowWithTheBook) {
-  if (kSanitized || std::getenv("FENMARK_UNDER_VALGRIND") != nullptr) GTEST_SKIP();
+  if (MemoryIsInstrumented()) GTEST_SKIP();
   ScratchDir dir;
   ScopedEnv env("TMPDIR", dir.path().c_str());
   WriteFile(dir.File("small.txt"), Book(1 << 20));

@@ -14,18 +14,6 @@
 namespace fenmark::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the allocator's quarantine keeps freed blocks resident
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
   std::string key;
@@ -48,7 +36,7 @@ int CountOpenDescriptors() {
 }
 
 TEST(Soak, TenThousandRunsKeepMemoryAndDescriptorsFlat) {
-  if (kSanitized || std::getenv("FENMARK_UNDER_VALGRIND") != nullptr) GTEST_SKIP();
+  if (MemoryIsInstrumented()) GTEST_SKIP();
   ScratchDir dir;
   ScopedEnv env("TMPDIR", dir.path().c_str());
   platform::fault::SetHook(

@@ -24,6 +24,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// True under AddressSanitizer or valgrind, whose allocators keep freed blocks resident: resident
+// memory then says nothing about the library's own use.
+bool MemoryIsInstrumented();
+
 // Sets an environment variable for the life of the object, restoring the old value after.
 class ScopedEnv {
  public:
