@@ -117,6 +117,15 @@ platform::FileHandle OpenBook(const Book& book, TextEncoding* encoding, std::uin
       platform::OpenInputFile(WideString::FromNarrow(book.path.c_str()).str());
   bool withoutBom = false;
   *encoding = DetectTextEncoding(input, withoutBom);
+  const TextEncoding expected = book.encoding == BookEncoding::Utf8 ? TextEncoding::Utf8
+                                : book.encoding == BookEncoding::Gbk
+                                    ? TextEncoding::Ansi
+                                    : TextEncoding::Utf16LittleEndian;
+  if (*encoding != expected || Big5Flag) {
+    std::fprintf(stderr, "fenmark_bench: %s is not detected as %s\n", book.path.c_str(),
+                 EncodingName(book.encoding));
+    std::exit(1);
+  }
   *textStart = book.encoding == BookEncoding::Utf16Le ? 2 : 0;
   platform::SeekInputFile(input, static_cast<std::int32_t>(*textStart),
                           platform::SeekOrigin::Begin);
@@ -378,7 +387,7 @@ void RegisterAll() {
   benchmark::RegisterBenchmark("stage_write/GBK", BM_WriteBlock, BookEncoding::Gbk);
   // Whole-file runs: repeated for medians, timed in milliseconds.
   auto whole = [](benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
   };
   for (const BookEncoding encoding : kEncodings) {
     const std::string name = EncodingName(encoding);
