@@ -203,8 +203,9 @@ TEST_F(FaultInjection, AnExceptionAtAnyCallGivesZero) {
   for (const Book& book : Books()) {
     WriteFile(bookPath, book.bytes);
     const std::map<Point, int> calls = CountCalls(bookPath);
-    for (const auto& [point, count] : calls) {
-      for (int throwing = 1; throwing <= count; ++throwing) {
+    for (const auto& call : calls) {
+      const Point point = call.first;  // a structured binding cannot be captured in C++17
+      for (int throwing = 1; throwing <= call.second; ++throwing) {
         int seen = 0;
         const Outcome outcome = Run(bookPath, [&](Point p) {
           if (p == point && ++seen == throwing) throw MemoryError();
