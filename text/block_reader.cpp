@@ -36,9 +36,17 @@ void DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer, std::
                           unsigned codePage, BlockRead* read, WideString& text) {
   const char* bytes = reinterpret_cast<const char*>(buffer.data());
   const int length = static_cast<int>(::strnlen(bytes, request));
-  int units = platform::MultiByteToWide(codePage, bytes, -1, nullptr, 0);
+  // No byte gives more than one unit, so length + 1 holds the whole block with its terminator:
+  // the usual block is converted at once, without measuring it first.
+  char16_t* whole = text.GetBuffer(length + 1);
+  const int converted = platform::MultiByteToWide(codePage, bytes, -1, whole, length + 1);
+  if (converted > 0) {
+    text.ReleaseBuffer(converted - 1);
+    return;
+  }
   // A character cut by the block's end is refused: give bytes back until the rest is accepted,
   // so the next block reads the character again whole.
+  int units = 0;
   int dropped = 0;
   while (units == 0 && dropped < length) {
     ++dropped;
@@ -56,10 +64,8 @@ void DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer, std::
     read->ok = false;  // the bytes given back would be skipped
   }
   char16_t* out = text.GetBuffer(units);
-  const int written =
-      platform::MultiByteToWide(codePage, bytes, dropped == 0 ? -1 : length - dropped, out, units);
-  // With the whole zero-terminated block the terminator is the last unit.
-  text.ReleaseBuffer(std::max(written - (dropped == 0 ? 1 : 0), 0));
+  const int written = platform::MultiByteToWide(codePage, bytes, length - dropped, out, units);
+  text.ReleaseBuffer(std::max(written, 0));
 }
 
 }  // namespace
