@@ -8,24 +8,13 @@
 #include <vector>
 
 #include "headings/heading_state.h"
+#include "tests/test_support.h"
 #include "text/wide_string.h"
 
 namespace fenmark {
 namespace {
 
-std::string Show(const std::u16string& s) {
-  std::string out;
-  for (char16_t ch : s) {
-    if (ch >= 0x20 && ch < 0x7F) {
-      out.push_back(static_cast<char>(ch));
-    } else {
-      char buf[12];
-      std::snprintf(buf, sizeof buf, "<%04X>", static_cast<unsigned>(ch));
-      out += buf;
-    }
-  }
-  return out;
-}
+using test::Show;
 
 using Stored = std::vector<std::pair<std::int32_t, std::string>>;
 

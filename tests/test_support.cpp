@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,20 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::string Show(std::u16string_view text) {
+  std::string out;
+  for (const char16_t ch : text) {
+    if (ch >= 0x20 && ch < 0x7F) {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      char buf[12];
+      std::snprintf(buf, sizeof buf, "<%04X>", static_cast<unsigned>(ch));
+      out += buf;
+    }
+  }
+  return out;
 }
 
 bool MemoryIsInstrumented() {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "text/wide_string.h"
 
 namespace fenmark::test {
 
@@ -23,6 +26,11 @@ class ScratchDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// UTF-16 text readable in a test message: printable ASCII as it is, other units as <XXXX>.
+std::string Show(std::u16string_view text);
+inline std::string Show(const char16_t* text) { return Show(std::u16string_view(text)); }
+inline std::string Show(const WideString& text) { return Show(text.view()); }
 
 // True under AddressSanitizer or valgrind, whose allocators keep freed blocks resident: resident
 // memory then says nothing about the library's own use.
