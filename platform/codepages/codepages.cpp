@@ -190,14 +190,7 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
     if (byte < 0x80) {
       if (!put(static_cast<char16_t>(byte))) return kFailed;
       ++in;
-      while (length - in >= 8 && IsAscii8(source + in)) {
-        if constexpr (kWrite) {
-          if (capacity - out < 8) break;
-          for (std::size_t k = 0; k < 8; ++k) destination[out + k] = source[in + k];
-        }
-        in += 8;
-        out += 8;
-      }
+      detail::TakeAsciiRun<kWrite>(source, length, in, destination, capacity, out);
       continue;
     }
     char16_t unit = t.single[byte];

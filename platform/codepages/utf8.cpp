@@ -160,14 +160,7 @@ std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* de
     if (byte < 0x80) {
       if (!put(byte)) return kFailed;
       ++in;
-      while (length - in >= 8 && IsAscii8(source + in)) {
-        if constexpr (kWrite) {
-          if (capacity - out < 8) break;
-          for (std::size_t k = 0; k < 8; ++k) destination[out + k] = source[in + k];
-        }
-        in += 8;
-        out += 8;
-      }
+      detail::TakeAsciiRun<kWrite>(source, length, in, destination, capacity, out);
       continue;
     }
 
