@@ -303,10 +303,27 @@ bool DoubleByteEndsInsideCharacter(const DoubleByteTables& t, const unsigned cha
   return false;
 }
 
-// A count that does not fit the int result is treated like a destination that is too small.
-int ToResult(std::size_t count) {
-  return count == kFailed || count > static_cast<std::size_t>(INT_MAX) ? 0
-                                                                       : static_cast<int>(count);
+// What both directions refuse before looking at the text: an unknown code page, no source, an
+// empty or invalid source length, a negative capacity.
+bool Accepts(unsigned codePage, const void* source, int sourceLength, int capacity) {
+  if (TablesFor(codePage) == nullptr && codePage != kUtf8) return false;
+  return source != nullptr && sourceLength != 0 && sourceLength >= -1 && capacity >= 0;
+}
+
+// The result of a conversion of count units or bytes: with a terminated source the terminator is
+// written (when there is room) and counted. A count that does not fit the int result is treated
+// like a destination that is too small.
+template <typename Unit>
+int ToResult(std::size_t count, bool terminated, Unit* destination, std::size_t room) {
+  if (count == kFailed) return 0;
+  if (terminated) {
+    if (destination) {
+      if (count == room) return 0;
+      destination[count] = Unit{0};
+    }
+    ++count;
+  }
+  return count > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(count);
 }
 
 }  // namespace
@@ -314,8 +331,7 @@ int ToResult(std::size_t count) {
 int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, char16_t* destination,
                     int capacity) {
   const DoubleByteTables* doubleByte = TablesFor(codePage);
-  if (!doubleByte && codePage != kUtf8) return 0;
-  if (!source || sourceLength == 0 || sourceLength < -1 || capacity < 0) return 0;
+  if (!Accepts(codePage, source, sourceLength, capacity)) return 0;
   if (capacity == 0) destination = nullptr;
 
   const bool terminated = sourceLength == -1;
@@ -325,22 +341,13 @@ int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, cha
   const std::size_t room = static_cast<std::size_t>(capacity);
   std::size_t count = doubleByte ? DecodeDoubleByte(*doubleByte, bytes, length, destination, room)
                                  : detail::DecodeUtf8(bytes, length, destination, room);
-  if (count == kFailed) return 0;
-  if (terminated) {
-    if (destination) {
-      if (count == room) return 0;
-      destination[count] = u'\0';
-    }
-    ++count;
-  }
-  return ToResult(count);
+  return ToResult(count, terminated, destination, room);
 }
 
 int EncodeMultiByte(unsigned codePage, const char16_t* source, int sourceLength, char* destination,
                     int capacity) {
   const DoubleByteTables* doubleByte = TablesFor(codePage);
-  if (!doubleByte && codePage != kUtf8) return 0;
-  if (!source || sourceLength == 0 || sourceLength < -1 || capacity < 0) return 0;
+  if (!Accepts(codePage, source, sourceLength, capacity)) return 0;
   if (capacity == 0) destination = nullptr;
 
   const bool terminated = sourceLength == -1;
@@ -350,15 +357,7 @@ int EncodeMultiByte(unsigned codePage, const char16_t* source, int sourceLength,
   std::size_t count = doubleByte
                           ? EncodeDoubleByte(doubleByte->encode, source, length, destination, room)
                           : detail::EncodeUtf8(source, length, destination, room);
-  if (count == kFailed) return 0;
-  if (terminated) {
-    if (destination) {
-      if (count == room) return 0;
-      destination[count] = '\0';
-    }
-    ++count;
-  }
-  return ToResult(count);
+  return ToResult(count, terminated, destination, room);
 }
 
 bool EndsInsideCharacter(unsigned codePage, const char* source, std::size_t length) {
