@@ -3,6 +3,7 @@
 //   fenmark_bench [benchmark flags]   builds the books, runs everything, prints the comparison
 //   fenmark_bench --make-books        only builds the books (their paths on standard output)
 //   fenmark_bench --run BOOK [--pause] one export of BOOK, for timing the whole process
+//   fenmark_bench --memchr ENC BOOK   one memchr pass over BOOK (ENC: UTF-8, GBK or UTF-16LE)
 //   fenmark_bench --print-pattern     the baselines' regular expression (UTF-8)
 //   fenmark_bench --time CMD [ARG...]  runs CMD once (its output discarded) and prints its wall,
 //                                      user and system seconds and its peak resident KiB
@@ -435,6 +436,17 @@ int TimeCommand(char** command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+int MemchrOnce(const std::string& encoding, const char* path) {
+  for (BookEncoding which : {BookEncoding::Utf8, BookEncoding::Gbk, BookEncoding::Utf16Le}) {
+    if (encoding != EncodingName(which)) continue;
+    const Marker marker = MarkerFor(which);
+    std::printf("%zu\n", MemchrPass(path, marker.bytes, marker.length, marker.alignment).count);
+    return 0;
+  }
+  std::fprintf(stderr, "fenmark_bench: no encoding %s\n", encoding.c_str());
+  return 1;
+}
+
 int RunOnce(const char* path, bool pause) {
   g_skipPause = !pause;
   char outPath[520];
@@ -454,6 +466,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", bench::kHeadingPattern);
     return 0;
   }
+  if (argc >= 4 && std::string(argv[1]) == "--memchr") return bench::MemchrOnce(argv[2], argv[3]);
   if (argc >= 3 && std::string(argv[1]) == "--run") {
     return bench::RunOnce(argv[2], argc >= 4 && std::string(argv[3]) == "--pause");
   }

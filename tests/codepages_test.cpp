@@ -484,6 +484,58 @@ TEST_P(CodepageTables, EveryUnitEncodesAsListed) {
   }
 }
 
+// Long runs of bytes that may all be lead bytes, as in a Chinese paragraph: the converter refuses
+// exactly when a plain parse by the list ends on a lone lead byte.
+TEST_P(CodepageTables, RefusedExactlyWhenAParseByTheListEndsOnALead) {
+  const ListedPage page = ReadLists(GetParam());
+  const std::string others = Hex("0A 30 40 7F 80 FF");
+  std::mt19937 random(GetParam());
+  std::uniform_int_distribution<int> lead(0x81, 0xFE);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> size(1, 90);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(size(random), '\0');
+    for (char& b : bytes) {
+      b = percent(random) < 3 ? others[static_cast<std::size_t>(percent(random)) % others.size()]
+                              : static_cast<char>(lead(random));
+    }
+    bool cut = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte < 0x81 || byte > 0xFE) {
+        ++i;
+      } else if (i + 1 == bytes.size()) {
+        cut = true;
+        ++i;
+      } else {
+        i += page.decode.count(bytes.substr(i, 2)) ? 2 : 1;
+      }
+    }
+    SCOPED_TRACE(ShowBytes(bytes));
+    ASSERT_EQ(EndsInsideCharacter(GetParam(), bytes.data(), bytes.size()), cut);
+    ASSERT_EQ(Decode(GetParam(), bytes).has_value(), !cut);
+  }
+}
+
+// The size query counts most of a Chinese text eight units at a time; mixtures of units at the
+// edges of what it counts so, with the rest, must still agree with the conversion (Encode checks).
+TEST_P(CodepageTables, SizeQueryAgreesOnMixedUnits) {
+  std::u16string edges =
+      u"a\r\u00B7\u2014\u201B\u201C\u201D\u201E\u2026\u2FFF\u3000\u3003\u3004\u4DFF\u4E00"
+      u"\u4E01\u4E02\u9FA5\u9FA6\u9FBB\uE000\uFF00\uFF01\uFF0C\uFF5E\uFF5F\uFFFD";
+  edges += static_cast<char16_t>(0xD800);  // a lone surrogate
+  std::mt19937 random(GetParam() + 1);
+  std::uniform_int_distribution<std::size_t> pick(0, edges.size() - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> size(1, 40);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string units(size(random), u'\0');
+    for (char16_t& u : units) u = percent(random) < 70 ? u'\u4E2D' : edges[pick(random)];
+    SCOPED_TRACE(ShowUnits(units));
+    ASSERT_TRUE(Encode(GetParam(), units).has_value());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codepage, CodepageTables, testing::Values(kGbk, kBig5),
                          [](const testing::TestParamInfo<unsigned>& param) {
                            return "cp" + std::to_string(param.param);

@@ -36,36 +36,25 @@ void DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer, std::
                           unsigned codePage, BlockRead* read, WideString& text) {
   const char* bytes = reinterpret_cast<const char*>(buffer.data());
   const int length = static_cast<int>(::strnlen(bytes, request));
-  // No byte gives more than one unit, so length + 1 holds the whole block with its terminator:
-  // the usual block is converted at once, without measuring it first.
+  // No byte gives more than one unit, so length units hold the whole block: it is converted at
+  // once, without measuring it first. A character cut by the block's end is refused: give bytes
+  // back until the rest is accepted, so the next block reads the character again whole. A
+  // refusal costs only a look at the end of the bytes.
   char16_t* whole = text.GetBuffer(length + 1);
-  const int converted = platform::MultiByteToWide(codePage, bytes, -1, whole, length + 1);
-  if (converted > 0) {
-    text.ReleaseBuffer(converted - 1);
-    return;
-  }
-  // A character cut by the block's end is refused: give bytes back until the rest is accepted,
-  // so the next block reads the character again whole.
   int units = 0;
   int dropped = 0;
-  while (units == 0 && dropped < length) {
-    ++dropped;
-    const int kept = length - dropped;
-    units = kept > 0 ? platform::MultiByteToWide(codePage, bytes, kept, nullptr, 0) : 0;
+  for (; dropped < length; ++dropped) {
+    units = platform::MultiByteToWide(codePage, bytes, length - dropped, whole, length);
+    if (units > 0) break;
   }
-  if (units == 0) {  // nothing decodes: nothing is given back
-    text.ReleaseBuffer(0);
-    return;
-  }
+  text.ReleaseBuffer(units);
+  if (units == 0) return;  // nothing decodes: nothing is given back
   if (dropped > 0 &&
       platform::SeekInputFile(input, -dropped, platform::SeekOrigin::Current) ==
           platform::kInvalidPosition &&
       read != nullptr) {
     read->ok = false;  // the bytes given back would be skipped
   }
-  char16_t* out = text.GetBuffer(units);
-  const int written = platform::MultiByteToWide(codePage, bytes, length - dropped, out, units);
-  text.ReleaseBuffer(std::max(written, 0));
 }
 
 }  // namespace
@@ -84,10 +73,11 @@ unsigned BlockCodePageFor(TextEncoding encoding, bool big5) {
 void ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft, TextEncoding encoding,
                         unsigned blockCodePage, BlockBuffer& buffer, WideString& text,
                         BlockRead* read) {
-  buffer.fill(0);
   const std::uint32_t request = std::min(kBlockBytes, bytesLeft);
   std::uint32_t got = 0;
   const bool ok = platform::ReadInputFile(input, buffer.data(), request, &got);
+  // What the read did not cover is zero, as if the buffer had been cleared before it.
+  std::fill(buffer.begin() + std::min(got, request), buffer.end(), 0);
   if (read != nullptr) *read = BlockRead{ok, got};
   switch (encoding) {
     case TextEncoding::Utf16LittleEndian:

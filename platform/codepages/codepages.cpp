@@ -215,13 +215,35 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
 // cache lines, where the table would take hundreds, fetched anew after every pause. Built on
 // first use.
 struct TwoByteUnits {
+  struct Run {
+    char16_t first;
+    char16_t last;
+  };
+
   std::array<std::uint64_t, 65536 / 64> bits{};
+  // The runs of two-byte units around the ideographs and the common punctuation (full-width
+  // forms, 。、 and “”), if the ideographs' run is long: in code page 936 these hold all but a
+  // few units of a Chinese text, which is then counted eight units at a time.
+  std::array<Run, 4> runs{};
+  bool byRuns = false;
 
   explicit TwoByteUnits(const std::uint16_t* encode) {
     for (unsigned unit = 0; unit < 65536; ++unit) {
       // ASCII, unencodable units ('?') and one-byte entries all hold values below 0x100.
       if (encode[unit] > 0xFF) bits[unit / 64] |= std::uint64_t{1} << (unit % 64);
     }
+    const char16_t seeds[] = {0x4E00, 0xFF0C, 0x3002, 0x201C};
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      Run run{seeds[k], seeds[k]};
+      if (!(*this)(run.first)) {
+        runs[k] = runs[0];  // no run here: one that is already checked
+        continue;
+      }
+      while (run.first > 0 && (*this)(static_cast<char16_t>(run.first - 1))) --run.first;
+      while (run.last < 0xFFFF && (*this)(static_cast<char16_t>(run.last + 1))) ++run.last;
+      runs[k] = run;
+    }
+    byRuns = (*this)(seeds[0]) && runs[0].last - runs[0].first >= 0x1000;
   }
   unsigned operator()(char16_t unit) const { return (bits[unit / 64] >> (unit % 64)) & 1; }
 };
@@ -235,11 +257,37 @@ const TwoByteUnits& TwoByteUnitsFor(const std::uint16_t* encode) {
   return big5;
 }
 
+#if FENMARK_CODEPAGES_SSE2
+// Which of the eight units lie in the run: two mask bits a unit.
+inline __m128i InRun(__m128i units, const TwoByteUnits::Run& run) {
+  const __m128i offset = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(run.first)));
+  const __m128i span = _mm_set1_epi16(static_cast<short>(run.last - run.first));
+  // offset beyond span, unsigned, leaves something other than zero
+  return _mm_cmpeq_epi16(_mm_subs_epu16(offset, span), _mm_setzero_si128());
+}
+#endif
+
 std::size_t MeasureDoubleByte(const std::uint16_t* encode, const char16_t* source,
                               std::size_t length) {
   const TwoByteUnits& twoBytes = TwoByteUnitsFor(encode);
   std::size_t bytes = length;
   std::size_t in = 0;
+#if FENMARK_CODEPAGES_SSE2
+  if (twoBytes.byRuns) {
+    const auto& runs = twoBytes.runs;
+    for (; length - in >= 8; in += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + in));
+      const __m128i inRuns =
+          _mm_or_si128(_mm_or_si128(InRun(units, runs[0]), InRun(units, runs[1])),
+                       _mm_or_si128(InRun(units, runs[2]), InRun(units, runs[3])));
+      if (_mm_movemask_epi8(inRuns) == 0xFFFF) {
+        bytes += 8;
+      } else if (!IsAscii4(source + in) || !IsAscii4(source + in + 4)) {
+        for (std::size_t k = 0; k < 8; ++k) bytes += twoBytes(source[in + k]);
+      }
+    }
+  }
+#endif
   for (; length - in >= 4; in += 4) {
     if (IsAscii4(source + in)) continue;
     bytes += twoBytes(source[in]) + twoBytes(source[in + 1]) + twoBytes(source[in + 2]) +
@@ -284,21 +332,38 @@ std::size_t EncodeDoubleByte(const std::uint16_t* encode, const char16_t* source
   return out;
 }
 
+inline bool MayLead(unsigned byte) {
+  return byte >= tables::kLeadFirst && byte <= tables::kLeadLast;
+}
+
+// Where the source's closing run of bytes that may be lead bytes starts.
+std::size_t ClosingLeadRun(const unsigned char* source, std::size_t length) {
+  std::size_t in = length;
+#if FENMARK_CODEPAGES_SSE2
+  // Sixteen at a time: a Chinese paragraph is one such run, hundreds of bytes long.
+  while (in >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + in - 16));
+    const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i mayLead = _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(mayLead) != 0xFFFF) break;
+    in -= 16;
+  }
+#endif
+  while (in > 0 && MayLead(source[in - 1])) --in;
+  return in;
+}
+
 bool DoubleByteEndsInsideCharacter(const DoubleByteTables& t, const unsigned char* source,
                                    std::size_t length) {
-  // A byte below the lowest trail byte is never the second byte of a pair, so the parse can
+  // A byte that is no lead byte always ends a character, alone or as a trail, so the parse can
   // start right after the last one.
-  std::size_t in = length;
-  while (in > 0 && source[in - 1] >= tables::kLowestTrail) --in;
+  std::size_t in = ClosingLeadRun(source, length);
+  // Where every pair of such bytes is listed, the run is all pairs: only its parity counts.
+  if (PairsByWordFor(t).byRanges) return (length - in) % 2 != 0;
   while (in < length) {
-    const unsigned byte = source[in];
-    if (byte < 0x80 || t.single[byte] != 0) {
-      ++in;
-    } else if (length - in < 2) {
-      return true;
-    } else {
-      in += t.pairs[(byte - tables::kLeadFirst) * 256 + source[in + 1]] != 0 ? 2 : 1;
-    }
+    if (length - in < 2) return true;
+    in += t.pairs[(source[in] - tables::kLeadFirst) * 256 + source[in + 1]] != 0 ? 2 : 1;
   }
   return false;
 }
@@ -338,6 +403,9 @@ int DecodeMultiByte(unsigned codePage, const char* source, int sourceLength, cha
   const std::size_t length =
       terminated ? std::strlen(source) : static_cast<std::size_t>(sourceLength);
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+  // Checked first, from the end, so that a block cut inside a character is refused at once
+  // rather than after converting all of it.
+  if (EndsInsideCharacter(codePage, source, length)) return 0;
   const std::size_t room = static_cast<std::size_t>(capacity);
   std::size_t count = doubleByte ? DecodeDoubleByte(*doubleByte, bytes, length, destination, room)
                                  : detail::DecodeUtf8(bytes, length, destination, room);

@@ -10,8 +10,6 @@ namespace fenmark::codepages::tables {
 inline constexpr unsigned kLeadFirst = 0x81;
 inline constexpr unsigned kLeadLast = 0xFE;
 inline constexpr std::size_t kPairEntries = 126 * 256;  // (lead - kLeadFirst) * 256 + trail
-// No listed pair has a trail byte below this, so such a byte always starts a character.
-inline constexpr unsigned kLowestTrail = 0x40;
 
 extern const char16_t kCp936Single[256];
 extern const char16_t kCp936Pairs[kPairEntries];
