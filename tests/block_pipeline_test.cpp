@@ -165,16 +165,22 @@ TEST(BlockPipeline, ABookEndingInACutHeadingEnds) {
   }
 }
 
-TEST(BlockPipeline, AZeroByteEndsTheBlocksText) {
-  Book book(Enc::Gbk);
-  book.Heading(u"第一章 起\r\n").FillTo(100).Text(std::u16string(1, u'\0'));
-  book.Text(u"\n第二章 藏\r\n").FillTo(10240).Text(u"\n");
-  book.Heading(u"第三章 见\r\n").FillTo(11000);
-  const std::vector<ListEntry> entries = Entries(RunOnBytes(book.bytes));
-  ASSERT_EQ(entries.size(), 2u);
-  // Offsets count back from the end of the bytes read, past the zero.
-  EXPECT_EQ(entries[0].offset, -1 + (10240 - 100));
-  EXPECT_EQ(entries[1].offset, static_cast<long long>(book.headings[1]) - 1);
+TEST(BlockPipeline, AZeroEndsTheBlocksText) {
+  for (const Enc enc : {Enc::Gbk, Enc::Utf16LeBom, Enc::Utf16BeBom}) {
+    SCOPED_TRACE(static_cast<int>(enc));
+    Book book(enc);
+    book.Heading(u"第一章 起\r\n").FillTo(100).Text(std::u16string(1, u'\0'));
+    book.Text(u"\n第二章 藏\r\n").FillTo(10240).Text(u"\n");
+    book.Heading(u"第三章 见\r\n").FillTo(11000);
+    const std::vector<ListEntry> entries = Entries(RunOnBytes(book.bytes));
+    ASSERT_EQ(entries.size(), 2u);
+    // Offsets count back from the end of the bytes read (the first block starts after the
+    // byte-order mark), past the zero.
+    const auto blockEnd = static_cast<long long>(Bom(enc).size()) + 10240;
+    const auto first = static_cast<long long>(book.headings[0]);
+    EXPECT_EQ(entries[0].offset, blockEnd - (100 - first) - Bias(enc));
+    EXPECT_EQ(entries[1].offset, static_cast<long long>(book.headings[1]) - Bias(enc));
+  }
 }
 
 TEST(BlockPipeline, WholeBlocksTakeOnePassEach) {

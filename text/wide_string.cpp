@@ -24,13 +24,19 @@ bool IsTrimSpace(char16_t ch) {
 std::size_t FindUnit(const char16_t* text, std::size_t length, char16_t ch) {
   std::size_t at = 0;
 #if FENMARK_HAVE_SSE2
-  // Sixteen units a step; a step that holds ch is searched again one unit at a time.
+  // Thirty-two units a step, then eight; a step that holds ch is searched again one unit at a
+  // time.
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
-  for (; length - at >= 16; at += 16) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 8));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(low, wanted), _mm_cmpeq_epi16(high, wanted));
+  auto hitsAt = [&](std::size_t from) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), wanted);
+  };
+  for (; length - at >= 32; at += 32) {
+    const __m128i hits = _mm_or_si128(_mm_or_si128(hitsAt(at), hitsAt(at + 8)),
+                                      _mm_or_si128(hitsAt(at + 16), hitsAt(at + 24)));
     if (_mm_movemask_epi8(hits) != 0) break;
+  }
+  for (; length - at >= 8; at += 8) {
+    if (_mm_movemask_epi8(hitsAt(at)) != 0) break;
   }
 #else
   // Four units a step: a 16-bit lane of zero in text ^ ch, in either byte order.
