@@ -18,9 +18,14 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
   std::vector<std::int32_t> positions;
   WideString text;  // one block's text, its storage reused by every pass
   std::uint32_t bytesLeft = fileSize;
+  std::uint32_t position = platform::kInvalidPosition;  // where the last pass left the input
   while (bytesLeft != 0) {
     platform::PauseBriefly();
-    const std::uint32_t start = platform::SeekInputFile(input, 0, platform::SeekOrigin::Current);
+    // Asked once; after that the writer's hand-back of each pass tells where the input stands.
+    const std::uint32_t start =
+        position != platform::kInvalidPosition
+            ? position
+            : platform::SeekInputFile(input, 0, platform::SeekOrigin::Current);
     if (start == platform::kInvalidPosition) {
       result.complete = false;
       return result;
@@ -51,6 +56,7 @@ BlockLoopResult RunBlockLoop(platform::FileHandle input, std::uint32_t fileSize,
     // or a block that nothing of can be decoded.
     if (end <= start) break;
     bytesLeft = fileSize - end;
+    position = end;
   }
   return result;
 }

@@ -38,6 +38,7 @@ export TMPDIR=$FENMARK_BENCH_DIR
 FENMARK_BENCH_MIB=1 "$bench" --make-books >/dev/null
 FENMARK_BENCH_MIB=$mib "$bench" --make-books >/dev/null
 book() { echo "$FENMARK_BENCH_DIR/book-$1MiB.$2.txt"; }
+name() { case $1 in utf8) echo UTF-8 ;; gbk) echo GBK ;; *) echo UTF-16LE ;; esac; }
 
 echo "== machine"
 grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /cpu: /'
@@ -58,6 +59,7 @@ for ((r = 0; r < runs; r++)); do
   for enc in utf8 gbk utf16le; do
     "$bench" --time "$tool" --raw "$(book "$mib" $enc)" >>"$samples/tool-$enc"
     "$bench" --time "$bench" --run "$(book "$mib" $enc)" >>"$samples/nopause-$enc"
+    "$bench" --time "$bench" --memchr "$(name $enc)" "$(book "$mib" $enc)" >>"$samples/memchr-$enc"
     "$bench" --time "$tool" --raw "$(book 1 $enc)" >>"$samples/small-$enc"
   done
   LC_ALL=C.UTF-8 "$bench" --time grep -boP "$pattern" "$(book "$mib" utf8)" >>"$samples/grep-utf8"
@@ -70,15 +72,16 @@ cpu_ms() {  # FILE MiB: (user + sys) per MiB, median over the runs
   awk -v m="$2" '{print ($2 + $3) * 1000 / m}' "$1" | sort -g | awk '{v[NR] = $1} END {printf "%.2f", v[int((NR + 1) / 2)]}'
 }
 grep_ms=$(cpu_ms "$samples/grep-utf8" "$(size_mib "$(book "$mib" utf8)")")
-printf '%-9s %11s %13s %13s %13s %11s %14s\n' encoding "wall (s)" "cpu ms/MiB" "no pause" \
-  "grep -boP" "no pause/" "peak KiB"
-printf '%-9s %11s %13s %13s %13s %11s %14s\n' "" "with pause" "with pause" "cpu ms/MiB" \
-  "cpu ms/MiB" "grep" "1 MiB / $mib MiB"
+printf '%-9s %11s %13s %13s %13s %11s %11s %11s %14s\n' encoding "wall (s)" "cpu ms/MiB" \
+  "no pause" "grep -boP" "memchr" "no pause/" "no pause/" "peak KiB"
+printf '%-9s %11s %13s %13s %13s %11s %11s %11s %14s\n' "" "with pause" "with pause" "cpu ms/MiB" \
+  "cpu ms/MiB" "cpu ms/MiB" "grep" "memchr" "1 MiB / $mib MiB"
 for enc in utf8 gbk utf16le; do
   m=$(size_mib "$(book "$mib" $enc)")
   wall=$(median 1 "$samples/tool-$enc")
   with=$(cpu_ms "$samples/tool-$enc" "$m")
   without=$(cpu_ms "$samples/nopause-$enc" "$m")
+  pass=$(cpu_ms "$samples/memchr-$enc" "$m")
   small=$(median 4 "$samples/small-$enc")
   large=$(median 4 "$samples/tool-$enc")
   g=-
@@ -87,8 +90,14 @@ for enc in utf8 gbk utf16le; do
     g=$grep_ms
     ratio=$(awk -v a="$without" -v b="$g" 'BEGIN {printf "%.2f", a / b}')
   fi
-  printf '%-9s %11.2f %13s %13s %13s %11s %14s\n' $enc "$wall" "$with" "$without" "$g" "$ratio" \
-    "$small / $large"
+  # Run by run, as the two took turns: the machine's drift cancels out of each ratio.
+  by_pass=$(paste -d ' ' "$samples/nopause-$enc" "$samples/memchr-$enc" |
+    awk '{print ($2 + $3) / ($6 + $7)}' | sort -g |
+    awk '{v[NR] = $1} END {printf "%.2f", v[int((NR + 1) / 2)]}')
+  printf '%-9s %11.2f %13s %13s %13s %11s %11s %11s %14s\n' $enc "$wall" "$with" "$without" "$g" \
+    "$pass" "$ratio" "$by_pass" "$small / $large"
 done
 echo "(wall and peak: the tool, with the 1 ms pause per block; no pause: the same run in process"
-echo " of the benchmark binary with the pause skipped; 1 MiB = 1048576 bytes)"
+echo " of the benchmark binary with the pause skipped; memchr: its one pass over the same book, as"
+echo " a process of the benchmark binary too, and no pause/memchr the median of the run-by-run"
+echo " ratios; 1 MiB = 1048576 bytes)"
