@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FENMARK_BLOCK_SSE2 1
-#else
-#define FENMARK_BLOCK_SSE2 0
-#endif
+#include "platform/sse2.h"
 
 namespace fenmark {
 namespace {
@@ -30,7 +25,7 @@ void DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool bigEndian
   const std::size_t units = (request + 1) / 2 + 1;
   char16_t* out = text.GetBuffer(static_cast<std::int32_t>(units));
   std::size_t copied = 0;
-#if FENMARK_BLOCK_SSE2
+#if FENMARK_SSE2
   // Copied and searched in one pass, eight units a step, up to the step with the first zero.
   if constexpr (kLittleEndianHost) {
     for (; units - copied >= 8; copied += 8) {

@@ -4,14 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FENMARK_HAVE_SSE2 1
-#else
-#define FENMARK_HAVE_SSE2 0
-#endif
-
 #include "platform/platform.h"
+#include "platform/sse2.h"
 
 namespace fenmark {
 
@@ -23,7 +17,7 @@ bool IsTrimSpace(char16_t ch) {
 
 std::size_t FindUnit(const char16_t* text, std::size_t length, char16_t ch) {
   std::size_t at = 0;
-#if FENMARK_HAVE_SSE2
+#if FENMARK_SSE2
   // Thirty-two units a step, then eight; a step that holds ch is searched again one unit at a
   // time.
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));

@@ -10,14 +10,8 @@
 #include <string>
 
 #include "platform/codepages/codepages_internal.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FENMARK_CODEPAGES_SSE2 1
-#else
-#define FENMARK_CODEPAGES_SSE2 0
-#endif
 #include "platform/codepages/multibyte_tables.h"
+#include "platform/sse2.h"
 
 namespace fenmark::codepages {
 namespace {
@@ -86,14 +80,27 @@ const PairsByWord& PairsByWordFor(const DoubleByteTables& t) {
   return big5;
 }
 
-#if FENMARK_CODEPAGES_SSE2
+#if FENMARK_SSE2
+// Each byte less 0x80, as a signed byte: leads 81-FE are 1..126, trails from 40 up are -64 on.
+inline __m128i LessHigh(__m128i bytes) {
+  return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+}
+
+inline __m128i IsFF(__m128i bytes) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+}
+
+// Which of the sixteen bytes may be lead bytes (81-FE).
+inline __m128i MayLeadBytes(__m128i bytes) {
+  return _mm_andnot_si128(IsFF(bytes), _mm_cmpgt_epi8(LessHigh(bytes), _mm_setzero_si128()));
+}
+
 // Whether the sixteen bytes are eight pairs by PairsByWord::byRanges.
 inline bool EightPairsByRanges(__m128i bytes) {
-  // Each byte less 0x80, as a signed byte: leads 81-FE are 1..126, trails from 40 up are -64 on.
-  const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
-  const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+  const __m128i shifted = LessHigh(bytes);
+  const __m128i isFF = IsFF(bytes);
   const __m128i is7F = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-  const __m128i lead = _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
+  const __m128i lead = MayLeadBytes(bytes);
   const __m128i trail =
       _mm_andnot_si128(_mm_or_si128(isFF, is7F), _mm_cmpgt_epi8(shifted, _mm_set1_epi8(-65)));
   const __m128i even = _mm_set1_epi16(0x00FF);  // the register's bytes 0, 2, 4, ...
@@ -144,7 +151,7 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
       const unsigned char* from = source + in;
       const unsigned char* const end = from + 2 * pairs;
       char16_t* to = kWrite ? destination + out : nullptr;
-#if FENMARK_CODEPAGES_SSE2
+#if FENMARK_SSE2
       // Where the ranges decide, eight pairs a step, looked up without a check each.
       if (lookup.byRanges) {
         while (end - from >= 16) {
@@ -257,7 +264,7 @@ const TwoByteUnits& TwoByteUnitsFor(const std::uint16_t* encode) {
   return big5;
 }
 
-#if FENMARK_CODEPAGES_SSE2
+#if FENMARK_SSE2
 // Which of the eight units lie in the run: two mask bits a unit.
 inline __m128i InRun(__m128i units, const TwoByteUnits::Run& run) {
   const __m128i offset = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(run.first)));
@@ -272,7 +279,7 @@ std::size_t MeasureDoubleByte(const std::uint16_t* encode, const char16_t* sourc
   const TwoByteUnits& twoBytes = TwoByteUnitsFor(encode);
   std::size_t bytes = length;
   std::size_t in = 0;
-#if FENMARK_CODEPAGES_SSE2
+#if FENMARK_SSE2
   if (twoBytes.byRuns) {
     const auto& runs = twoBytes.runs;
     for (; length - in >= 8; in += 8) {
@@ -339,14 +346,11 @@ inline bool MayLead(unsigned byte) {
 // Where the source's closing run of bytes that may be lead bytes starts.
 std::size_t ClosingLeadRun(const unsigned char* source, std::size_t length) {
   std::size_t in = length;
-#if FENMARK_CODEPAGES_SSE2
+#if FENMARK_SSE2
   // Sixteen at a time: a Chinese paragraph is one such run, hundreds of bytes long.
   while (in >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + in - 16));
-    const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
-    const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
-    const __m128i mayLead = _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
-    if (_mm_movemask_epi8(mayLead) != 0xFFFF) break;
+    if (_mm_movemask_epi8(MayLeadBytes(bytes)) != 0xFFFF) break;
     in -= 16;
   }
 #endif

@@ -6,13 +6,7 @@
 #include <cstring>
 
 #include "platform/codepages/codepages_internal.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FENMARK_UTF8_SSE2 1
-#else
-#define FENMARK_UTF8_SSE2 0
-#endif
+#include "platform/sse2.h"
 
 namespace fenmark::codepages::detail {
 namespace {
@@ -82,7 +76,7 @@ inline bool AreFourThreeByte(const unsigned char* bytes) {
                      kCarefulLead[bytes[9]]);
 }
 
-#if FENMARK_UTF8_SSE2
+#if FENMARK_SSE2
 // The same for five sequences in the first fifteen of sixteen bytes, in one register.
 inline bool AreFiveThreeByte(const unsigned char* bytes) {
   auto repeat = [](char a, char b, char c, char last) {
@@ -123,7 +117,7 @@ std::size_t Decode(const unsigned char* source, std::size_t length, char16_t* de
   while (in < length) {
     // Runs of well-formed three-byte sequences: every CJK character and most punctuation.
     for (;;) {
-#if FENMARK_UTF8_SSE2
+#if FENMARK_SSE2
       if (length - in >= 16 && (!kWrite || capacity - out >= 5) && AreFiveThreeByte(source + in)) {
         if constexpr (kWrite) {
           for (std::size_t k = 0; k < 5; ++k) {
