@@ -54,7 +54,7 @@ std::uint16_t LoadPair(const unsigned char* bytes) {
 struct PairsByWord {
   std::array<char16_t, 65536> units{};
   // Whether a pair is listed exactly when its lead is 81-FE and its trail 40-7E or 80-FE, as in
-  // code page 936: then the byte ranges alone tell a run of pairs, several pairs at a time.
+  // code page 936: then the byte ranges alone tell where a run of pairs ends.
   bool byRanges = true;
 
   explicit PairsByWord(const char16_t* pairs) {
@@ -81,47 +81,28 @@ const PairsByWord& PairsByWordFor(const DoubleByteTables& t) {
 }
 
 #if FENMARK_SSE2
-// Each byte less 0x80, as a signed byte: leads 81-FE are 1..126, trails from 40 up are -64 on.
-inline __m128i LessHigh(__m128i bytes) {
-  return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
-}
-
-inline __m128i IsFF(__m128i bytes) {
-  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
-}
-
-// Which of the sixteen bytes may be lead bytes (81-FE).
+// Which of the sixteen bytes may be lead bytes (81-FE): each byte less 0x80, as a signed byte,
+// is then 1..126.
 inline __m128i MayLeadBytes(__m128i bytes) {
-  return _mm_andnot_si128(IsFF(bytes), _mm_cmpgt_epi8(LessHigh(bytes), _mm_setzero_si128()));
+  const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+  return _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
 }
 
-// Whether the sixteen bytes are eight pairs by PairsByWord::byRanges.
-inline bool EightPairsByRanges(__m128i bytes) {
-  const __m128i shifted = LessHigh(bytes);
-  const __m128i isFF = IsFF(bytes);
-  const __m128i is7F = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-  const __m128i lead = MayLeadBytes(bytes);
-  const __m128i trail =
-      _mm_andnot_si128(_mm_or_si128(isFF, is7F), _mm_cmpgt_epi8(shifted, _mm_set1_epi8(-65)));
-  const __m128i even = _mm_set1_epi16(0x00FF);  // the register's bytes 0, 2, 4, ...
-  const __m128i ok = _mm_or_si128(_mm_and_si128(even, lead), _mm_andnot_si128(even, trail));
-  return _mm_movemask_epi8(ok) == 0xFFFF;
-}
-
-// The units of eight listed pairs: each 16-bit lane of the register is a pair as PairsByWord
-// indexes it (the lanes are little-endian, as the host is). Two halves, so that the two chains
-// of inserts overlap.
-inline __m128i EightUnits(const char16_t* byWord, __m128i pairs) {
+// The units of the eight listed pairs at bytes: each pair's two bytes, read as one word, index
+// PairsByWord. The words come from memory rather than out of the register that was checked,
+// which takes fewer steps. Two halves, so that the two chains of inserts overlap.
+inline __m128i EightUnits(const char16_t* byWord, const unsigned char* bytes) {
   __m128i low = _mm_setzero_si128();
   __m128i high = _mm_setzero_si128();
-  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 0)], 0);
-  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 4)], 4);
-  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 1)], 1);
-  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 5)], 5);
-  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 2)], 2);
-  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 6)], 6);
-  low = _mm_insert_epi16(low, byWord[_mm_extract_epi16(pairs, 3)], 3);
-  high = _mm_insert_epi16(high, byWord[_mm_extract_epi16(pairs, 7)], 7);
+  low = _mm_insert_epi16(low, byWord[LoadPair(bytes)], 0);
+  high = _mm_insert_epi16(high, byWord[LoadPair(bytes + 8)], 4);
+  low = _mm_insert_epi16(low, byWord[LoadPair(bytes + 2)], 1);
+  high = _mm_insert_epi16(high, byWord[LoadPair(bytes + 10)], 5);
+  low = _mm_insert_epi16(low, byWord[LoadPair(bytes + 4)], 2);
+  high = _mm_insert_epi16(high, byWord[LoadPair(bytes + 12)], 6);
+  low = _mm_insert_epi16(low, byWord[LoadPair(bytes + 6)], 3);
+  high = _mm_insert_epi16(high, byWord[LoadPair(bytes + 14)], 7);
   return _mm_or_si128(low, high);
 }
 #endif
@@ -152,17 +133,15 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
       const unsigned char* const end = from + 2 * pairs;
       char16_t* to = kWrite ? destination + out : nullptr;
 #if FENMARK_SSE2
-      // Where the ranges decide, eight pairs a step, looked up without a check each.
-      if (lookup.byRanges) {
-        while (end - from >= 16) {
-          const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-          if (!EightPairsByRanges(eight)) break;
-          if constexpr (kWrite) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), EightUnits(byWord, eight));
-            to += 8;
-          }
-          from += 16;
+      // Eight pairs a step, looked up first and checked after: an unlisted pair finds 0.
+      while (end - from >= 16) {
+        const __m128i units = EightUnits(byWord, from);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0) break;
+        if constexpr (kWrite) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to), units);
+          to += 8;
         }
+        from += 16;
       }
 #endif
       while (end - from >= 8) {
