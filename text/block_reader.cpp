@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sse2.h"
-
 namespace fenmark {
 namespace {
 
@@ -24,22 +22,14 @@ void DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool bigEndian
   // which the buffer always holds: take them all, then keep those before the first zero.
   const std::size_t units = (request + 1) / 2 + 1;
   char16_t* out = text.GetBuffer(static_cast<std::int32_t>(units));
-  std::size_t copied = 0;
-#if FENMARK_SSE2
-  // Copied and searched in one pass, eight units a step, up to the step with the first zero.
   if constexpr (kLittleEndianHost) {
-    for (; units - copied >= 8; copied += 8) {
-      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&buffer[2 * copied]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + copied), eight);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_setzero_si128())) != 0) break;
+    std::memcpy(out, buffer.data(), 2 * units);
+  } else {
+    for (std::size_t k = 0; k < units; ++k) {
+      out[k] = static_cast<char16_t>(buffer[2 * k] | (buffer[2 * k + 1] << 8));
     }
   }
-#endif
-  for (std::size_t k = copied; k < units; ++k) {
-    out[k] = static_cast<char16_t>(buffer[2 * k] | (buffer[2 * k + 1] << 8));
-  }
-  text.ReleaseBuffer(
-      static_cast<std::int32_t>(copied + FindUnit(out + copied, units - copied, u'\0')));
+  text.ReleaseBuffer(static_cast<std::int32_t>(FindUnit(out, units, u'\0')));
 }
 
 void DecodeMultiByteBlock(platform::FileHandle input, BlockBuffer& buffer, std::uint32_t request,

@@ -89,9 +89,10 @@ inline __m128i MayLeadBytes(__m128i bytes) {
   return _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
 }
 
-// The units of the eight listed pairs at bytes: each pair's two bytes, read as one word, index
-// PairsByWord. The words come from memory rather than out of the register that was checked,
-// which takes fewer steps. Two halves, so that the two chains of inserts overlap.
+// The units of the eight pairs at bytes (0 for a pair that is not listed): each pair's two
+// bytes, read as one word, index PairsByWord. Each word is read from memory, which takes fewer
+// steps than taking it out of one loaded register. Two halves, so that the two chains of
+// inserts overlap.
 inline __m128i EightUnits(const char16_t* byWord, const unsigned char* bytes) {
   __m128i low = _mm_setzero_si128();
   __m128i high = _mm_setzero_si128();
@@ -125,7 +126,7 @@ std::size_t DecodeDoubleByte(const DoubleByteTables& t, const unsigned char* sou
 
   while (in < length) {
     // Runs of listed pairs: the bulk of a Chinese text. Bounded up front by the source and the
-    // room left, so that a step only looks its pairs up; four pairs a step.
+    // room left, so that a step only looks its pairs up: eight pairs a step, then four, then one.
     {
       std::size_t pairs = (length - in) / 2;
       if constexpr (kWrite) pairs = std::min(pairs, capacity - out);
