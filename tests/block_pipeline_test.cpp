@@ -183,6 +183,30 @@ TEST(BlockPipeline, AZeroEndsTheBlocksText) {
   }
 }
 
+// A UTF-16 book with an odd number of bytes: the last byte and the zero behind it make the text's
+// last unit, measured as two bytes, so the heading's offset comes out one short. The byte is the
+// unit's low byte, except in big-endian text whose request is longer than its data: the first
+// block after the mark asks for the whole file, mark included, and exchanges that byte with the
+// zero.
+TEST(BlockPipeline, AnOddLastByteMakesTheLastUnit) {
+  struct Case {
+    Enc enc;
+    std::size_t before;
+    char16_t last;
+  };
+  for (const Case c : {Case{Enc::Utf16LeBom, 300, u'A'}, Case{Enc::Utf16LeBom, 10540, u'A'},
+                       Case{Enc::Utf16BeBom, 300, u'\u4100'}, Case{Enc::Utf16BeBom, 10540, u'A'}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.enc) << " " << c.before);
+    Book book(c.enc);
+    book.FillTo(c.before).Text(u"\n").Heading(u"第2章 乙");
+    book.bytes += 'A';
+    const std::vector<ListEntry> entries = Entries(RunOnBytes(book.bytes));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].title, Encode(u"第2章乙" + std::u16string(1, c.last), Enc::Gbk));
+    EXPECT_EQ(entries[0].offset, static_cast<long long>(book.headings[0]) - 1);
+  }
+}
+
 TEST(BlockPipeline, WholeBlocksTakeOnePassEach) {
   for (const std::uint32_t blocks : {1u, 3u}) {
     ScratchDir dir;

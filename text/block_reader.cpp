@@ -12,23 +12,30 @@ constexpr bool kLittleEndianHost = true;
 constexpr bool kLittleEndianHost = false;
 #endif
 
-void DecodeUtf16Block(BlockBuffer& buffer, std::uint32_t request, bool bigEndian,
-                      WideString& text) {
-  if (bigEndian) {
-    // Bounded by the request, not by what was read: past the data the buffer is zero anyway.
-    for (std::uint32_t i = 0; i + 1 < request; i += 2) std::swap(buffer[i], buffer[i + 1]);
+// Exchanges the two bytes of each of the first count units.
+void SwapBytes(char16_t* units, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    units[k] = static_cast<char16_t>((units[k] >> 8) | (units[k] << 8));
   }
-  // The zero tail behind the data puts a zero unit among the first (request + 1) / 2 + 1 units,
-  // which the buffer always holds: take them all, then keep those before the first zero.
+}
+
+// The bytes are read straight into the text: a unit is two bytes as the file has them.
+void ReadUtf16Block(platform::FileHandle input, std::uint32_t request, bool bigEndian,
+                    WideString& text, BlockRead* read) {
+  // Two zero bytes behind the data put a zero unit among the first (request + 1) / 2 + 1 units:
+  // take them all, then keep those before the first zero.
   const std::size_t units = (request + 1) / 2 + 1;
   char16_t* out = text.GetBuffer(static_cast<std::int32_t>(units));
-  if constexpr (kLittleEndianHost) {
-    std::memcpy(out, buffer.data(), 2 * units);
-  } else {
-    for (std::size_t k = 0; k < units; ++k) {
-      out[k] = static_cast<char16_t>(buffer[2 * k] | (buffer[2 * k + 1] << 8));
-    }
-  }
+  std::uint32_t got = 0;
+  const bool ok = platform::ReadInputFile(input, out, request, &got);
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  std::fill(bytes + std::min(got, request), bytes + 2 * units, 0);
+  if (read != nullptr) *read = BlockRead{ok, got};
+  // The byte pairs of big-endian data are exchanged up to the request, not up to what was read:
+  // past the data they are zero anyway. A last odd byte stays the low byte of its unit.
+  if (bigEndian) SwapBytes(out, request / 2);
+  // Now every unit is a little-endian pair of bytes.
+  if constexpr (!kLittleEndianHost) SwapBytes(out, units);
   text.ReleaseBuffer(static_cast<std::int32_t>(FindUnit(out, units, u'\0')));
 }
 
@@ -74,22 +81,16 @@ void ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft, Tex
                         unsigned blockCodePage, BlockBuffer& buffer, WideString& text,
                         BlockRead* read) {
   const std::uint32_t request = std::min(kBlockBytes, bytesLeft);
+  if (encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian) {
+    ReadUtf16Block(input, request, encoding == TextEncoding::Utf16BigEndian, text, read);
+    return;
+  }
   std::uint32_t got = 0;
   const bool ok = platform::ReadInputFile(input, buffer.data(), request, &got);
   // What the read did not cover is zero, as if the buffer had been cleared before it.
   std::fill(buffer.begin() + std::min(got, request), buffer.end(), 0);
   if (read != nullptr) *read = BlockRead{ok, got};
-  switch (encoding) {
-    case TextEncoding::Utf16LittleEndian:
-      DecodeUtf16Block(buffer, request, false, text);
-      break;
-    case TextEncoding::Utf16BigEndian:
-      DecodeUtf16Block(buffer, request, true, text);
-      break;
-    default:
-      DecodeMultiByteBlock(input, buffer, request, blockCodePage, read, text);
-      break;
-  }
+  DecodeMultiByteBlock(input, buffer, request, blockCodePage, read, text);
 }
 
 WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,

@@ -25,8 +25,9 @@ struct BlockRead {
 };
 
 // Reads min(kBlockBytes, bytesLeft) bytes at the input's position and decodes them up to the first
-// zero byte or unit. For multibyte text, trailing bytes that the converter refuses (a character
-// cut by the block's end) are given back to the input to be read again with the next block.
+// zero byte or unit. Multibyte text is read into buffer; trailing bytes that the converter refuses
+// (a character cut by the block's end) are given back to the input to be read again with the next
+// block. UTF-16 is read straight into the text.
 WideString ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft,
                               TextEncoding encoding, unsigned blockCodePage, BlockBuffer& buffer,
                               BlockRead* read = nullptr);
