@@ -12,6 +12,16 @@ constexpr bool kLittleEndianHost = true;
 constexpr bool kLittleEndianHost = false;
 #endif
 
+// Reads request bytes into bytes[0, size). What the read did not cover is zero, as if the bytes
+// had been cleared before it.
+void ReadZeroFilled(platform::FileHandle input, unsigned char* bytes, std::size_t size,
+                    std::uint32_t request, BlockRead* read) {
+  std::uint32_t got = 0;
+  const bool ok = platform::ReadInputFile(input, bytes, request, &got);
+  std::fill(bytes + std::min(got, request), bytes + size, 0);
+  if (read != nullptr) *read = BlockRead{ok, got};
+}
+
 // Exchanges the two bytes of each of the first count units.
 void SwapBytes(char16_t* units, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) {
@@ -26,11 +36,7 @@ void ReadUtf16Block(platform::FileHandle input, std::uint32_t request, bool bigE
   // take them all, then keep those before the first zero.
   const std::size_t units = (request + 1) / 2 + 1;
   char16_t* out = text.GetBuffer(static_cast<std::int32_t>(units));
-  std::uint32_t got = 0;
-  const bool ok = platform::ReadInputFile(input, out, request, &got);
-  auto* bytes = reinterpret_cast<unsigned char*>(out);
-  std::fill(bytes + std::min(got, request), bytes + 2 * units, 0);
-  if (read != nullptr) *read = BlockRead{ok, got};
+  ReadZeroFilled(input, reinterpret_cast<unsigned char*>(out), 2 * units, request, read);
   // The byte pairs of big-endian data are exchanged up to the request, not up to what was read:
   // past the data they are zero anyway. A last odd byte stays the low byte of its unit.
   if (bigEndian) SwapBytes(out, request / 2);
@@ -85,11 +91,7 @@ void ReadAndDecodeBlock(platform::FileHandle input, std::uint32_t bytesLeft, Tex
     ReadUtf16Block(input, request, encoding == TextEncoding::Utf16BigEndian, text, read);
     return;
   }
-  std::uint32_t got = 0;
-  const bool ok = platform::ReadInputFile(input, buffer.data(), request, &got);
-  // What the read did not cover is zero, as if the buffer had been cleared before it.
-  std::fill(buffer.begin() + std::min(got, request), buffer.end(), 0);
-  if (read != nullptr) *read = BlockRead{ok, got};
+  ReadZeroFilled(input, buffer.data(), buffer.size(), request, read);
   DecodeMultiByteBlock(input, buffer, request, blockCodePage, read, text);
 }
 

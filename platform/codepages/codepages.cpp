@@ -81,14 +81,6 @@ const PairsByWord& PairsByWordFor(const DoubleByteTables& t) {
 }
 
 #if FENMARK_SSE2
-// Which of the sixteen bytes may be lead bytes (81-FE): each byte less 0x80, as a signed byte,
-// is then 1..126.
-inline __m128i MayLeadBytes(__m128i bytes) {
-  const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
-  const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
-  return _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
-}
-
 // The units of the eight pairs at bytes (0 for a pair that is not listed): each pair's two
 // bytes, read as one word, index PairsByWord. Each word is read from memory, which takes fewer
 // steps than taking it out of one loaded register. Two halves, so that the two chains of
@@ -322,6 +314,17 @@ std::size_t EncodeDoubleByte(const std::uint16_t* encode, const char16_t* source
 inline bool MayLead(unsigned byte) {
   return byte >= tables::kLeadFirst && byte <= tables::kLeadLast;
 }
+
+#if FENMARK_SSE2
+// Which of the sixteen bytes may be lead bytes (81-FE): each byte less 0x80, as a signed byte,
+// is then 1..126.
+inline __m128i MayLeadBytes(__m128i bytes) {
+  const __m128i shifted = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i isFF = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+  return _mm_andnot_si128(isFF, _mm_cmpgt_epi8(shifted, _mm_setzero_si128()));
+}
+
+#endif
 
 // Where the source's closing run of bytes that may be lead bytes starts.
 std::size_t ClosingLeadRun(const unsigned char* source, std::size_t length) {
