@@ -1,0 +1,104 @@
+// Small made-up books with headings put at chosen byte offsets: a heading's line start, its 第 or
+// its line end lands exactly on a given byte (around the places where a scan cuts its reads), in
+// every encoding the library reads, with every kind of line end. Each book knows every heading it
+// holds, with the offset, length and line a scan must give.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenmark.h"
+#include "tests/test_support.h"
+
+namespace fenmark::test {
+
+enum class TextEncoding {
+  kUtf8,
+  kUtf8Bom,
+  kUtf16Le,
+  kUtf16LeBom,
+  kUtf16Be,
+  kUtf16BeBom,
+  kGbk,
+  kBig5
+};
+inline constexpr TextEncoding kTextEncodings[] = {TextEncoding::kUtf8,    TextEncoding::kUtf8Bom,
+                                                  TextEncoding::kUtf16Le, TextEncoding::kUtf16LeBom,
+                                                  TextEncoding::kUtf16Be, TextEncoding::kUtf16BeBom,
+                                                  TextEncoding::kGbk,     TextEncoding::kBig5};
+
+const char* Name(TextEncoding encoding);
+// What a scan reports for a book in this encoding.
+fenmark_encoding Detected(TextEncoding encoding);
+std::string ByteOrderMark(TextEncoding encoding);
+// Bytes of the smallest character: every offset a heading can start at is a multiple of it.
+std::size_t UnitBytes(TextEncoding encoding);
+// The text's bytes, without a byte-order mark, through the library's own converters. Throws when
+// a character has no encoding there, so that no book quietly holds a '?'.
+std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+
+enum class LineEnd { kLf, kCrLf, kCr, kParagraph };
+inline constexpr LineEnd kLineEnds[] = {LineEnd::kLf, LineEnd::kCrLf, LineEnd::kCr,
+                                        LineEnd::kParagraph};
+const char* Name(LineEnd end);
+std::u16string_view LineEndText(LineEnd end);
+// GBK and Big5 have no U+2029.
+bool CanEnd(TextEncoding encoding, LineEnd end);
+
+// The headings put at the chosen offsets. The book's other headings are of the same scheme.
+enum class HeadingKind {
+  kChapter,        // 第十二章 山水, in a book of them
+  kVolume,         // 第二卷 山水, among 第 chapters
+  kIndented,       // 　　第十二章 山水 (U+3000), in a book of them
+  kSpaceIndented,  // two ASCII spaces before 第, which the legacy rule takes too
+  kNumbered,       // 12.山水, in a book numbered so
+  kPrologue        // 楔子 after a long opening, then 番外一 山水 … among 第 chapters
+};
+inline constexpr HeadingKind kHeadingKinds[] = {HeadingKind::kChapter,  HeadingKind::kVolume,
+                                                HeadingKind::kIndented, HeadingKind::kSpaceIndented,
+                                                HeadingKind::kNumbered, HeadingKind::kPrologue};
+const char* Name(HeadingKind kind);
+// The white space before a heading's text on its line.
+std::u16string_view Indent(HeadingKind kind);
+
+// Which byte of a placed heading falls on its target.
+enum class Anchor {
+  kLineStart,  // the first byte of its line
+  kText,       // the first byte of its text: its 第, or its number or word
+  kLineEnd     // the first byte of its line end
+};
+inline constexpr Anchor kAnchors[] = {Anchor::kLineStart, Anchor::kText, Anchor::kLineEnd};
+const char* Name(Anchor anchor);
+
+// Where a scan's reads are cut, as file offsets: the ends of the first two 10240-byte blocks
+// (blocks start at the text, past a byte-order mark), the end of the 64 KiB sample the encoding is
+// told from, and the end of the first read (64 KiB and a block, from the text's start).
+std::vector<std::uint64_t> ReadBoundaries(TextEncoding encoding);
+
+struct BookPlan {
+  HeadingKind kind = HeadingKind::kChapter;
+  TextEncoding encoding = TextEncoding::kUtf8;
+  LineEnd lineEnd = LineEnd::kLf;
+  Anchor anchor = Anchor::kText;
+  std::vector<std::uint64_t> targets;  // ascending, at least 4 KB apart
+};
+
+struct BookHeading {
+  ApiHeading heading;   // as the extended rules give it
+  bool legacy = false;  // the legacy rule takes it wherever it stands
+  bool placed = false;  // put at one of the plan's targets
+};
+
+struct PlacedBook {
+  std::string bytes;
+  std::vector<BookHeading> headings;  // every heading of the book, in order
+};
+
+// Nothing when a target cannot be reached: not a multiple of UnitBytes, or too close to the one
+// before it.
+std::optional<PlacedBook> PlaceHeadings(const BookPlan& plan);
+
+}  // namespace fenmark::test

@@ -1,0 +1,153 @@
+// Headings put at every byte around the places where a scan cuts its reads, in every encoding,
+// with every line end, through both entry points and both rule sets: each heading's offset,
+// length and line exactly where the book put it, and the legacy rule's headings the same as the
+// extended rules give for those lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fenmark.h"
+#include "tests/placed_books.h"
+#include "tests/test_support.h"
+
+namespace fenmark::test {
+namespace {
+
+struct Scanned {
+  int result = -99;
+  fenmark_summary summary{};
+  std::vector<ApiHeading> headings;
+};
+
+fenmark_options Rules(fenmark_rules rules) { return {sizeof(fenmark_options), rules, 0}; }
+
+Scanned ScanMemory(const std::string& bytes, fenmark_rules rules) {
+  Scanned out;
+  const fenmark_options options = Rules(rules);
+  out.result = fenmark_scan_memory(bytes.data(), bytes.size(), &options, KeepHeading, &out.headings,
+                                   &out.summary);
+  return out;
+}
+
+Scanned ScanFile(const std::string& path, fenmark_rules rules) {
+  Scanned out;
+  const fenmark_options options = Rules(rules);
+  out.result = fenmark_scan_file(path.c_str(), &options, KeepHeading, &out.headings, &out.summary);
+  return out;
+}
+
+std::vector<ApiHeading> Expected(const PlacedBook& book) {
+  std::vector<ApiHeading> headings;
+  for (const BookHeading& h : book.headings) headings.push_back(h.heading);
+  return headings;
+}
+
+// The same heading of the same line. Volume and part are left out: after a lone CR the legacy rule
+// misses the volume heading that the extended rules give the chapters after it.
+bool SameHeading(const ApiHeading& a, const ApiHeading& b) {
+  return a.offset == b.offset && a.length == b.length && a.line == b.line && a.text == b.text &&
+         a.level == b.level;
+}
+
+bool Holds(const std::vector<ApiHeading>& headings, const ApiHeading& heading) {
+  return std::any_of(headings.begin(), headings.end(),
+                     [&](const ApiHeading& h) { return SameHeading(h, heading); });
+}
+
+void ExpectScanned(const Scanned& scanned, const PlacedBook& book, TextEncoding encoding) {
+  EXPECT_EQ(scanned.result, FENMARK_OK);
+  EXPECT_EQ(scanned.summary.encoding, Detected(encoding));
+  EXPECT_EQ(scanned.summary.bytes, book.bytes.size());
+  EXPECT_EQ(scanned.summary.headings, scanned.headings.size());
+}
+
+// One book through both entry points and both rule sets.
+void CheckBook(const PlacedBook& book, TextEncoding encoding, const std::string& path) {
+  WriteFile(path, book.bytes);
+  const Scanned extended = ScanMemory(book.bytes, FENMARK_RULES_EXTENDED);
+  ExpectScanned(extended, book, encoding);
+  EXPECT_EQ(extended.headings, Expected(book));
+  EXPECT_EQ(ScanFile(path, FENMARK_RULES_EXTENDED).headings, extended.headings);
+
+  const Scanned legacy = ScanMemory(book.bytes, FENMARK_RULES_LEGACY);
+  ExpectScanned(legacy, book, encoding);
+  // What the legacy rule takes, the extended rules take with the same offset, length and line.
+  for (const ApiHeading& h : legacy.headings) {
+    EXPECT_TRUE(Holds(extended.headings, h)) << "legacy only: " << h;
+  }
+  for (const BookHeading& h : book.headings) {
+    if (h.legacy) {
+      EXPECT_TRUE(Holds(legacy.headings, h.heading)) << "legacy lost: " << h.heading;
+    }
+  }
+  EXPECT_EQ(ScanFile(path, FENMARK_RULES_LEGACY).headings, legacy.headings);
+}
+
+// The book holds its placed headings where the plan asked, or the sweep would test other bytes.
+void ExpectPlacedOnTargets(const PlacedBook& book, const BookPlan& plan) {
+  const std::string lineEnd = EncodeText(LineEndText(plan.lineEnd), plan.encoding);
+  const std::string indent = EncodeText(Indent(plan.kind), plan.encoding);
+  std::vector<std::uint64_t> anchors;
+  for (const BookHeading& h : book.headings) {
+    if (!h.placed) continue;
+    const std::uint64_t text = h.heading.offset;
+    const std::uint64_t end = text + h.heading.length;
+    EXPECT_EQ(book.bytes.compare(end, lineEnd.size(), lineEnd), 0) << h.heading;
+    const std::uint64_t start = text - indent.size();
+    EXPECT_EQ(book.bytes.compare(start, indent.size(), indent), 0) << h.heading;
+    EXPECT_EQ(book.bytes.compare(start - lineEnd.size(), lineEnd.size(), lineEnd), 0) << h.heading;
+    switch (plan.anchor) {
+      case Anchor::kLineStart:
+        anchors.push_back(start);
+        break;
+      case Anchor::kText:
+        anchors.push_back(text);
+        break;
+      case Anchor::kLineEnd:
+        anchors.push_back(end);
+        break;
+    }
+  }
+  EXPECT_EQ(anchors, plan.targets);
+}
+
+class PlacedHeadings : public testing::TestWithParam<TextEncoding> {};
+
+TEST_P(PlacedHeadings, EachScanFindsEveryHeadingWhereTheBookPutIt) {
+  const TextEncoding encoding = GetParam();
+  const auto step = static_cast<int>(UnitBytes(encoding));
+  const std::vector<std::uint64_t> boundaries = ReadBoundaries(encoding);
+  ScratchDir dir;
+  const std::string path = dir.File("book.txt");
+  for (const HeadingKind kind : kHeadingKinds) {
+    for (const Anchor anchor : kAnchors) {
+      // Without indentation a line starts with its text.
+      if (anchor == Anchor::kLineStart && Indent(kind).empty()) continue;
+      for (const LineEnd end : kLineEnds) {
+        if (!CanEnd(encoding, end)) continue;
+        for (int delta = -8; delta <= 8; delta += step) {
+          BookPlan plan{kind, encoding, end, anchor, {}};
+          for (const std::uint64_t boundary : boundaries) plan.targets.push_back(boundary + delta);
+          SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
+                                          << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
+          const std::optional<PlacedBook> book = PlaceHeadings(plan);
+          ASSERT_TRUE(book.has_value());
+          ExpectPlacedOnTargets(*book, plan);
+          CheckBook(*book, encoding, path);
+          // One failing book tells the fault; thousands more would bury it.
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PlacedHeadings, testing::ValuesIn(kTextEncodings),
+                         [](const testing::TestParamInfo<TextEncoding>& param) {
+                           return std::string(Name(param.param));
+                         });
+
+}  // namespace
+}  // namespace fenmark::test
