@@ -29,6 +29,8 @@ constexpr std::u16string_view kPrologues[] = {u"楔子", u"番外一 山水", u"
 constexpr std::uint64_t kChapterBytes = 2000;
 // The pad line's x run is at most this long; no paragraph is longer.
 constexpr std::uint64_t kMaxPadBytes = 200;
+// A long line runs past two blocks and a bit.
+constexpr std::uint64_t kLongLineBytes = 2 * kBlockBytes + 500;
 // After the last placed heading, the book goes on as far again.
 constexpr std::uint64_t kTailBytes = 3000;
 
@@ -90,7 +92,19 @@ class Placer {
       : plan_(plan),
         writer_(plan.encoding, plan.lineEnd),
         // The legacy rule takes a 第 after LF, U+2029 or a space, not after a lone CR.
-        legacyLead_(plan.lineEnd != LineEnd::kCr) {}
+        legacyLead_(plan.lineEnd != LineEnd::kCr) {
+    if (plan.kind == HeadingKind::kSharedLine)
+      rest_ = u"　　" + std::u16string(kParagraphs[0].substr(2));
+    if (plan.kind == HeadingKind::kLongLine) {
+      rest_ = u"　　";
+      for (std::size_t i = 0; restBytes_ < kLongLineBytes; ++i) {
+        const std::u16string_view sentence = kParagraphs[i % std::size(kParagraphs)].substr(2);
+        rest_ += sentence;
+        restBytes_ += writer_.Bytes(sentence);
+      }
+    }
+    restBytes_ = writer_.Bytes(rest_);
+  }
 
   std::optional<PlacedBook> Run() {
     for (std::size_t i = 0; i < plan_.targets.size(); ++i) {
@@ -110,6 +124,7 @@ class Placer {
   struct HeadingLine {
     std::u16string indent;
     std::u16string text;
+    std::u16string rest;  // the first paragraph, when it shares the line
     fenmark_level level = FENMARK_CHAPTER;
     bool legacy = false;
     bool numbered = false;  // takes the next number of the book's chapters
@@ -152,6 +167,12 @@ class Placer {
         line.text = kPrologues[index % std::size(kPrologues)];
         return line;
       }
+      case HeadingKind::kSharedLine:
+      case HeadingKind::kLongLine: {
+        HeadingLine line = FillerLine();
+        line.rest = rest_;
+        return line;
+      }
       default:
         return FillerLine();
     }
@@ -172,11 +193,11 @@ class Placer {
       h.volume = volume_;
     }
     h.offset = writer_.size() + writer_.Bytes(line.indent);
-    h.length = writer_.Bytes(line.text);
+    h.length = writer_.Bytes(line.text + line.rest);
     h.line = writer_.lineNumber();
     heading.legacy = line.legacy;
     heading.placed = placed;
-    writer_.Line(line.indent + line.text);
+    writer_.Line(line.indent + line.text + line.rest);
     book_.headings.push_back(std::move(heading));
     lastHeading_ = writer_.size();
     if (line.numbered) ++chapter_;
@@ -190,7 +211,7 @@ class Placer {
       case Anchor::kText:
         return writer_.Bytes(line.indent);
       case Anchor::kLineEnd:
-        return writer_.Bytes(line.indent + line.text);
+        return writer_.Bytes(line.indent + line.text) + (line.rest.empty() ? 0 : restBytes_);
     }
     return 0;
   }
@@ -229,6 +250,8 @@ class Placer {
   BookWriter writer_;
   bool legacyLead_;
   PlacedBook book_;
+  std::u16string rest_;  // the first paragraph on a shared heading line
+  std::uint64_t restBytes_ = 0;
   std::string volume_;
   unsigned chapter_ = 0;
   std::size_t paragraph_ = 0;
@@ -357,6 +380,10 @@ const char* Name(HeadingKind kind) {
       return "numbered";
     case HeadingKind::kPrologue:
       return "prologue";
+    case HeadingKind::kSharedLine:
+      return "shared line";
+    case HeadingKind::kLongLine:
+      return "long line";
   }
   return "?";
 }

@@ -55,11 +55,15 @@ enum class HeadingKind {
   kIndented,       // 　　第十二章 山水 (U+3000), in a book of them
   kSpaceIndented,  // two ASCII spaces before 第, which the legacy rule takes too
   kNumbered,       // 12.山水, in a book numbered so
-  kPrologue        // 楔子 after a long opening, then 番外一 山水 … among 第 chapters
+  kPrologue,       // 楔子 after a long opening, then 番外一 山水 … among 第 chapters
+  kSharedLine,  // 第十二章 山水　　他在山中…: the heading and its first paragraph on one line
+  kLongLine  // the same with a first paragraph longer than two blocks
 };
-inline constexpr HeadingKind kHeadingKinds[] = {HeadingKind::kChapter,  HeadingKind::kVolume,
-                                                HeadingKind::kIndented, HeadingKind::kSpaceIndented,
-                                                HeadingKind::kNumbered, HeadingKind::kPrologue};
+// The kinds whose lines are short enough to stand at every boundary of one book.
+inline constexpr HeadingKind kHeadingKinds[] = {
+    HeadingKind::kChapter,       HeadingKind::kVolume,   HeadingKind::kIndented,
+    HeadingKind::kSpaceIndented, HeadingKind::kNumbered, HeadingKind::kPrologue,
+    HeadingKind::kSharedLine};
 const char* Name(HeadingKind kind);
 // The white space before a heading's text on its line.
 std::u16string_view Indent(HeadingKind kind);
@@ -87,7 +91,7 @@ struct BookPlan {
 };
 
 struct BookHeading {
-  ApiHeading heading;   // as the extended rules give it
+  ApiHeading heading;   // as the extended rules give it (length: to the line's end)
   bool legacy = false;  // the legacy rule takes it wherever it stands
   bool placed = false;  // put at one of the plan's targets
 };

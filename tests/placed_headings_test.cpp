@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,11 @@ std::vector<ApiHeading> Expected(const PlacedBook& book) {
   return headings;
 }
 
-// The same heading of the same line. Volume and part are left out: after a lone CR the legacy rule
-// misses the volume heading that the extended rules give the chapters after it.
+// The same heading of the same line. The strings are left out: the legacy rule keeps a shared
+// paragraph in the text, and after a lone CR it misses the volume heading that the extended rules
+// give the chapters after it.
 bool SameHeading(const ApiHeading& a, const ApiHeading& b) {
-  return a.offset == b.offset && a.length == b.length && a.line == b.line && a.text == b.text &&
-         a.level == b.level;
+  return a.offset == b.offset && a.length == b.length && a.line == b.line && a.level == b.level;
 }
 
 bool Holds(const std::vector<ApiHeading>& headings, const ApiHeading& heading) {
@@ -113,35 +114,62 @@ void ExpectPlacedOnTargets(const PlacedBook& book, const BookPlan& plan) {
   EXPECT_EQ(anchors, plan.targets);
 }
 
+// Under valgrind one delta in eight, since it runs the whole sweep fifty times slower; the
+// sanitizer build runs all of it.
+int DeltaStep(TextEncoding encoding) {
+  const int step = static_cast<int>(UnitBytes(encoding));
+  return std::getenv("FENMARK_UNDER_VALGRIND") != nullptr ? 8 : step;
+}
+
+// Every book of a kind and anchor, with each line end and each delta in -8..8 the encoding can
+// reach; targets gives the plan's targets for a delta.
+template <typename Targets>
+void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& targets) {
+  ScratchDir dir;
+  const std::string path = dir.File("book.txt");
+  for (const LineEnd end : kLineEnds) {
+    if (!CanEnd(encoding, end)) continue;
+    for (int delta = -8; delta <= 8; delta += DeltaStep(encoding)) {
+      const BookPlan plan{kind, encoding, end, anchor, targets(delta)};
+      SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
+                                      << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
+      const std::optional<PlacedBook> book = PlaceHeadings(plan);
+      ASSERT_TRUE(book.has_value());
+      ExpectPlacedOnTargets(*book, plan);
+      CheckBook(*book, encoding, path);
+      // One failing book tells the fault; thousands more would bury it.
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 class PlacedHeadings : public testing::TestWithParam<TextEncoding> {};
 
 TEST_P(PlacedHeadings, EachScanFindsEveryHeadingWhereTheBookPutIt) {
-  const TextEncoding encoding = GetParam();
-  const auto step = static_cast<int>(UnitBytes(encoding));
-  const std::vector<std::uint64_t> boundaries = ReadBoundaries(encoding);
-  ScratchDir dir;
-  const std::string path = dir.File("book.txt");
+  const std::vector<std::uint64_t> boundaries = ReadBoundaries(GetParam());
   for (const HeadingKind kind : kHeadingKinds) {
     for (const Anchor anchor : kAnchors) {
       // Without indentation a line starts with its text.
       if (anchor == Anchor::kLineStart && Indent(kind).empty()) continue;
-      for (const LineEnd end : kLineEnds) {
-        if (!CanEnd(encoding, end)) continue;
-        for (int delta = -8; delta <= 8; delta += step) {
-          BookPlan plan{kind, encoding, end, anchor, {}};
-          for (const std::uint64_t boundary : boundaries) plan.targets.push_back(boundary + delta);
-          SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
-                                          << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
-          const std::optional<PlacedBook> book = PlaceHeadings(plan);
-          ASSERT_TRUE(book.has_value());
-          ExpectPlacedOnTargets(*book, plan);
-          CheckBook(*book, encoding, path);
-          // One failing book tells the fault; thousands more would bury it.
-          if (HasFailure()) return;
-        }
-      }
+      Sweep(GetParam(), kind, anchor, [&](int delta) {
+        std::vector<std::uint64_t> targets;
+        for (const std::uint64_t boundary : boundaries) targets.push_back(boundary + delta);
+        return targets;
+      });
+      if (HasFailure()) return;
     }
   }
+}
+
+// A heading line longer than two blocks: cut by the first block's end at its 第, or ending at the
+// encoding sample's end. Its length reaches the line end blocks later.
+TEST_P(PlacedHeadings, AHeadingLineLongerThanABlock) {
+  const std::vector<std::uint64_t> boundaries = ReadBoundaries(GetParam());
+  Sweep(GetParam(), HeadingKind::kLongLine, Anchor::kText, [&](int delta) {
+    return std::vector<std::uint64_t>{boundaries[0] + delta, boundaries[2] + delta};
+  });
+  Sweep(GetParam(), HeadingKind::kLongLine, Anchor::kLineEnd,
+        [&](int delta) { return std::vector<std::uint64_t>{boundaries[2] + delta}; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, PlacedHeadings, testing::ValuesIn(kTextEncodings),
