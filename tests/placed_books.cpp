@@ -5,6 +5,7 @@
 #include "core/codecs/codepages.h"
 #include "core/decode/block_decoder.h"
 #include "core/detect/book_detect.h"
+#include "core/parse/extended/heading_types.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::test {
@@ -239,7 +240,7 @@ class Placer {
       }
       if (chapters && writer_.size() - lastHeading_ >= kChapterBytes &&
           room > kChapterBytes + kMaxPadBytes) {
-        // The blank line and heading line are placed before the paragraph that follows.
+        // A chapter begins, far enough from the heading before it and from the target.
         Heading(FillerLine(), false);
       }
       Paragraph();
@@ -434,6 +435,11 @@ std::vector<std::uint64_t> ReadBoundaries(TextEncoding encoding) {
   const std::uint64_t text = ByteOrderMark(encoding).size();
   return {text + kBlockBytes, text + 2 * kBlockBytes, kBookSampleBytes,
           text + 64 * 1024 + kBlockBytes};
+}
+
+std::vector<std::uint64_t> SampleBoundaries(TextEncoding encoding) {
+  const std::uint64_t sampleEnd = ByteOrderMark(encoding).size() + extended::kSchemeSampleBytes;
+  return {sampleEnd, sampleEnd + kBlockBytes};
 }
 
 std::optional<PlacedBook> PlaceHeadings(const BookPlan& plan) { return Placer(plan).Run(); }

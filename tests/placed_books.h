@@ -81,6 +81,9 @@ const char* Name(Anchor anchor);
 // (blocks start at the text, past a byte-order mark), the end of the 64 KiB sample the encoding is
 // told from, and the end of the first read (64 KiB and a block, from the text's start).
 std::vector<std::uint64_t> ReadBoundaries(TextEncoding encoding);
+// The end of the text's first 512 KiB, from which the extended rules decide a book's scheme, and
+// the end of the head the scan keeps in memory for its second pass (a block further).
+std::vector<std::uint64_t> SampleBoundaries(TextEncoding encoding);
 
 struct BookPlan {
   HeadingKind kind = HeadingKind::kChapter;

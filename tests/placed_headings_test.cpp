@@ -114,11 +114,11 @@ void ExpectPlacedOnTargets(const PlacedBook& book, const BookPlan& plan) {
   EXPECT_EQ(anchors, plan.targets);
 }
 
-// Under valgrind one delta in eight, since it runs the whole sweep fifty times slower; the
+// Under valgrind a delta each side of the boundary, since it runs the sweep fifty times slower; the
 // sanitizer build runs all of it.
 int DeltaStep(TextEncoding encoding) {
   const int step = static_cast<int>(UnitBytes(encoding));
-  return std::getenv("FENMARK_UNDER_VALGRIND") != nullptr ? 8 : step;
+  return std::getenv("FENMARK_UNDER_VALGRIND") != nullptr ? 16 : step;
 }
 
 // Every book of a kind and anchor, with each line end and each delta in -8..8 the encoding can
@@ -170,6 +170,17 @@ TEST_P(PlacedHeadings, AHeadingLineLongerThanABlock) {
   });
   Sweep(GetParam(), HeadingKind::kLongLine, Anchor::kLineEnd,
         [&](int delta) { return std::vector<std::uint64_t>{boundaries[2] + delta}; });
+}
+
+// Headings just before and after the end of the part of the book the scheme is decided from, and
+// of the head the second pass reads from memory: a numbered book's scheme holds on past it.
+TEST_P(PlacedHeadings, AroundTheEndOfTheSchemeSample) {
+  const std::vector<std::uint64_t> boundaries = SampleBoundaries(GetParam());
+  for (const HeadingKind kind : {HeadingKind::kChapter, HeadingKind::kNumbered}) {
+    Sweep(GetParam(), kind, Anchor::kText, [&](int delta) {
+      return std::vector<std::uint64_t>{boundaries[0] + delta, boundaries[1] + delta};
+    });
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, PlacedHeadings, testing::ValuesIn(kTextEncodings),
