@@ -25,6 +25,13 @@ constexpr std::u16string_view kPadEnd = u"。";
 constexpr std::u16string_view kPrologues[] = {u"楔子", u"番外一 山水", u"番外二 天地",
                                               u"番外三 日月", u"番外四 花草"};
 
+// Bytes that make one irregular unit each, whatever follows: ill-formed UTF-8 (a stray continuation
+// byte, a cut sequence, bytes no sequence starts with, an overlong form, a surrogate), and GBK or
+// Big5 bytes that start no pair.
+constexpr std::string_view kStrayUtf8[] = {"\x80",         "\xE4\xB8", "\xFF",
+                                           "\xF0\x9F\x98", "\xC0\xAF", "\xED\xA0\x80"};
+constexpr std::string_view kStrayDoubleByte[] = {"\x80", "\xFF"};
+
 // Filler headings stand about this far apart, as chapters do; a target within it of the heading
 // before it cannot be reached.
 constexpr std::uint64_t kChapterBytes = 2000;
@@ -73,8 +80,11 @@ class BookWriter {
   std::uint64_t Bytes(std::u16string_view text) const { return EncodeText(text, encoding_).size(); }
   std::uint64_t LineEndBytes() const { return end_.size(); }
 
-  void Line(std::u16string_view text) {
-    bytes_ += EncodeText(text, encoding_);
+  // The text, with raw bytes put in after its first units.
+  void Line(std::u16string_view text, std::string_view raw = {}, std::size_t rawAt = 0) {
+    bytes_ += EncodeText(text.substr(0, rawAt), encoding_);
+    bytes_ += raw;
+    bytes_ += EncodeText(text.substr(rawAt), encoding_);
     bytes_ += end_;
     ++line_;
   }
@@ -179,7 +189,18 @@ class Placer {
     }
   }
 
-  void Paragraph() { writer_.Line(kParagraphs[paragraph_++ % std::size(kParagraphs)]); }
+  void Paragraph() {
+    const std::u16string_view text = kParagraphs[paragraph_ % std::size(kParagraphs)];
+    std::string_view stray;
+    if (plan_.strayBytes) {
+      const fenmark_encoding detected = Detected(plan_.encoding);
+      stray = detected == FENMARK_UTF8 ? kStrayUtf8[paragraph_ % std::size(kStrayUtf8)]
+                                       : kStrayDoubleByte[paragraph_ % std::size(kStrayDoubleByte)];
+    }
+    // After the indent and a character or two, so that the paragraph still reads as one.
+    writer_.Line(text, stray, 3 + paragraph_ % 2);
+    ++paragraph_;
+  }
 
   // A blank line, then the heading line.
   void Heading(const HeadingLine& line, bool placed) {

@@ -91,6 +91,10 @@ struct BookPlan {
   LineEnd lineEnd = LineEnd::kLf;
   Anchor anchor = Anchor::kText;
   std::vector<std::uint64_t> targets;  // ascending, at least 4 KB apart
+  // Bytes of no character in the body text, each decoded as one unit from other than its usual
+  // bytes: ill-formed UTF-8, a GBK or Big5 byte that starts no pair. Not in UTF-16, nor in UTF-8
+  // without a byte-order mark (ill-formed, it is told as another encoding).
+  bool strayBytes = false;
 };
 
 struct BookHeading {

@@ -124,13 +124,14 @@ int DeltaStep(TextEncoding encoding) {
 // Every book of a kind and anchor, with each line end and each delta in -8..8 the encoding can
 // reach; targets gives the plan's targets for a delta.
 template <typename Targets>
-void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& targets) {
+void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& targets,
+           bool strayBytes = false) {
   ScratchDir dir;
   const std::string path = dir.File("book.txt");
   for (const LineEnd end : kLineEnds) {
     if (!CanEnd(encoding, end)) continue;
     for (int delta = -8; delta <= 8; delta += DeltaStep(encoding)) {
-      const BookPlan plan{kind, encoding, end, anchor, targets(delta)};
+      const BookPlan plan{kind, encoding, end, anchor, targets(delta), strayBytes};
       SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
                                       << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
       const std::optional<PlacedBook> book = PlaceHeadings(plan);
@@ -145,20 +146,39 @@ void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& tar
 
 class PlacedHeadings : public testing::TestWithParam<TextEncoding> {};
 
-TEST_P(PlacedHeadings, EachScanFindsEveryHeadingWhereTheBookPutIt) {
-  const std::vector<std::uint64_t> boundaries = ReadBoundaries(GetParam());
-  for (const HeadingKind kind : kHeadingKinds) {
+// Each kind with each anchor, one heading at every read boundary of the book.
+template <typename Kinds>
+void SweepReadBoundaries(TextEncoding encoding, const Kinds& kinds, bool strayBytes) {
+  const std::vector<std::uint64_t> boundaries = ReadBoundaries(encoding);
+  for (const HeadingKind kind : kinds) {
     for (const Anchor anchor : kAnchors) {
       // Without indentation a line starts with its text.
       if (anchor == Anchor::kLineStart && Indent(kind).empty()) continue;
-      Sweep(GetParam(), kind, anchor, [&](int delta) {
-        std::vector<std::uint64_t> targets;
-        for (const std::uint64_t boundary : boundaries) targets.push_back(boundary + delta);
-        return targets;
-      });
-      if (HasFailure()) return;
+      Sweep(
+          encoding, kind, anchor,
+          [&](int delta) {
+            std::vector<std::uint64_t> targets;
+            for (const std::uint64_t boundary : boundaries) targets.push_back(boundary + delta);
+            return targets;
+          },
+          strayBytes);
+      if (testing::Test::HasFailure()) return;
     }
   }
+}
+
+TEST_P(PlacedHeadings, EachScanFindsEveryHeadingWhereTheBookPutIt) {
+  SweepReadBoundaries(GetParam(), kHeadingKinds, false);
+}
+
+// Stray bytes in the body are counted by the bytes they were decoded from: the offsets after
+// them stay exact, in lines held from one block to the next too.
+class StrayBytes : public testing::TestWithParam<TextEncoding> {};
+
+TEST_P(StrayBytes, KeepOffsetsExact) {
+  constexpr HeadingKind kinds[] = {HeadingKind::kChapter, HeadingKind::kIndented,
+                                   HeadingKind::kNumbered, HeadingKind::kSharedLine};
+  SweepReadBoundaries(GetParam(), kinds, true);
 }
 
 // A heading line longer than two blocks: cut by the first block's end at its 第, or ending at the
@@ -183,10 +203,16 @@ TEST_P(PlacedHeadings, AroundTheEndOfTheSchemeSample) {
   }
 }
 
+std::string EncodingName(const testing::TestParamInfo<TextEncoding>& param) {
+  return Name(param.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, PlacedHeadings, testing::ValuesIn(kTextEncodings),
-                         [](const testing::TestParamInfo<TextEncoding>& param) {
-                           return std::string(Name(param.param));
-                         });
+                         EncodingName);
+INSTANTIATE_TEST_SUITE_P(Encodings, StrayBytes,
+                         testing::Values(TextEncoding::kUtf8Bom, TextEncoding::kGbk,
+                                         TextEncoding::kBig5),
+                         EncodingName);
 
 }  // namespace
 }  // namespace fenmark::test
