@@ -88,8 +88,9 @@ typedef struct {
 
 /* Called once per heading, in the order of the book. The strings live until it returns and are
  * valid UTF-8 (a lone surrogate becomes U+FFFD). Nonzero stops the scan (result
- * FENMARK_STOPPED). */
-typedef int (*fenmark_heading_fn)(const fenmark_heading* heading, void* user);
+ * FENMARK_STOPPED). The C convention on every platform: on x86 Windows declare the callback
+ * FENMARK_CDECL, so that a host built with stdcall as its default (/Gz, -mrtd) is told. */
+typedef int(FENMARK_CDECL* fenmark_heading_fn)(const fenmark_heading* heading, void* user);
 
 typedef struct {
   fenmark_encoding encoding; /* as detected */

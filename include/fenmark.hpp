@@ -78,7 +78,7 @@ struct Call {
 
 inline std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
-inline int OnHeading(const fenmark_heading* h, void* user) {
+inline int FENMARK_CDECL OnHeading(const fenmark_heading* h, void* user) {
   Call& call = *static_cast<Call*>(user);
   try {
     Heading heading{Text(h->text), Text(h->volume), Text(h->part), static_cast<Level>(h->level),
