@@ -80,11 +80,10 @@ class BookWriter {
   std::uint64_t Bytes(std::u16string_view text) const { return EncodeText(text, encoding_).size(); }
   std::uint64_t LineEndBytes() const { return end_.size(); }
 
-  // The text, with raw bytes put in after its first units.
-  void Line(std::u16string_view text, std::string_view raw = {}, std::size_t rawAt = 0) {
-    bytes_ += EncodeText(text.substr(0, rawAt), encoding_);
-    bytes_ += raw;
-    bytes_ += EncodeText(text.substr(rawAt), encoding_);
+  void Line(std::u16string_view text) { Encoded(EncodeText(text, encoding_)); }
+  // A line already in the book's encoding.
+  void Encoded(std::string_view bytes) {
+    bytes_ += bytes;
     bytes_ += end_;
     ++line_;
   }
@@ -189,16 +188,25 @@ class Placer {
     }
   }
 
+  // The paragraphs repeat every 30 (5 texts, 6 or 2 stray sequences, 2 places), so each is
+  // encoded once.
   void Paragraph() {
-    const std::u16string_view text = kParagraphs[paragraph_ % std::size(kParagraphs)];
-    std::string_view stray;
-    if (plan_.strayBytes) {
-      const fenmark_encoding detected = Detected(plan_.encoding);
-      stray = detected == FENMARK_UTF8 ? kStrayUtf8[paragraph_ % std::size(kStrayUtf8)]
-                                       : kStrayDoubleByte[paragraph_ % std::size(kStrayDoubleByte)];
+    std::string& bytes = paragraphs_[paragraph_ % std::size(paragraphs_)];
+    if (bytes.empty()) {
+      const std::u16string_view text = kParagraphs[paragraph_ % std::size(kParagraphs)];
+      std::string_view stray;
+      if (plan_.strayBytes) {
+        const bool utf8 = Detected(plan_.encoding) == FENMARK_UTF8;
+        stray = utf8 ? kStrayUtf8[paragraph_ % std::size(kStrayUtf8)]
+                     : kStrayDoubleByte[paragraph_ % std::size(kStrayDoubleByte)];
+      }
+      // After the indent and a character or two, so that the paragraph still reads as one.
+      const std::size_t at = 3 + paragraph_ % 2;
+      bytes = EncodeText(text.substr(0, at), plan_.encoding);
+      bytes += stray;
+      bytes += EncodeText(text.substr(at), plan_.encoding);
     }
-    // After the indent and a character or two, so that the paragraph still reads as one.
-    writer_.Line(text, stray, 3 + paragraph_ % 2);
+    writer_.Encoded(bytes);
     ++paragraph_;
   }
 
@@ -246,9 +254,8 @@ class Placer {
         writer_.Bytes(kPadStart) + writer_.Bytes(kPadEnd) + 2 * writer_.LineEndBytes();
     // A prologue comes after a long opening with no chapter before it.
     const bool chapters = plan_.kind != HeadingKind::kPrologue || !book_.headings.empty();
+    std::uint64_t anchor = AnchorBytes(PlacedLine(index));
     for (;;) {
-      // Filler chapters before it change its number, and so its length.
-      const std::uint64_t anchor = AnchorBytes(PlacedLine(index));
       if (target < writer_.size() + fixed + anchor) return false;
       const std::uint64_t room = target - writer_.size() - fixed - anchor;
       if (room <= kMaxPadBytes) {
@@ -263,6 +270,8 @@ class Placer {
           room > kChapterBytes + kMaxPadBytes) {
         // A chapter begins, far enough from the heading before it and from the target.
         Heading(FillerLine(), false);
+        // It takes a number, and so may change the length of the heading to place.
+        anchor = AnchorBytes(PlacedLine(index));
       }
       Paragraph();
     }
@@ -277,6 +286,7 @@ class Placer {
   std::string volume_;
   unsigned chapter_ = 0;
   std::size_t paragraph_ = 0;
+  std::string paragraphs_[30];
   std::uint64_t lastHeading_ = 0;
 };
 

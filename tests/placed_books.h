@@ -1,7 +1,8 @@
 // Small made-up books with headings put at chosen byte offsets: a heading's line start, its 第 or
 // its line end lands exactly on a given byte (around the places where a scan cuts its reads), in
 // every encoding the library reads, with every kind of line end. Each book knows every heading it
-// holds, with the offset, length and line a scan must give.
+// holds, with the offset, length and line a scan must give: compare any scan's headings with
+// PlaceHeadings(plan)->headings.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +57,8 @@ enum class HeadingKind {
   kSpaceIndented,  // two ASCII spaces before 第, which the legacy rule takes too
   kNumbered,       // 12.山水, in a book numbered so
   kPrologue,       // 楔子 after a long opening, then 番外一 山水 … among 第 chapters
-  kSharedLine,  // 第十二章 山水　　他在山中…: the heading and its first paragraph on one line
-  kLongLine  // the same with a first paragraph longer than two blocks
+  kSharedLine,     // 第十二章 山水　　他在山中…, its first paragraph on its line
+  kLongLine        // the same with a first paragraph longer than two blocks
 };
 // The kinds whose lines are short enough to stand at every boundary of one book.
 inline constexpr HeadingKind kHeadingKinds[] = {
@@ -90,7 +91,8 @@ struct BookPlan {
   TextEncoding encoding = TextEncoding::kUtf8;
   LineEnd lineEnd = LineEnd::kLf;
   Anchor anchor = Anchor::kText;
-  std::vector<std::uint64_t> targets;  // ascending, at least 4 KB apart
+  // Ascending; each a few KB past the one before (and a long line further).
+  std::vector<std::uint64_t> targets;
   // Bytes of no character in the body text, each decoded as one unit from other than its usual
   // bytes: ill-formed UTF-8, a GBK or Big5 byte that starts no pair. Not in UTF-16, nor in UTF-8
   // without a byte-order mark (ill-formed, it is told as another encoding).
@@ -98,8 +100,10 @@ struct BookPlan {
 };
 
 struct BookHeading {
-  ApiHeading heading;   // as the extended rules give it (length: to the line's end)
-  bool legacy = false;  // the legacy rule takes it wherever it stands
+  ApiHeading heading;  // as the extended rules give it (length: to the line's end)
+  // The legacy rule takes it wherever it stands: a 第 after a line feed, U+2029 or a space. (It may
+  // take others too: a 第 that begins a block after a lone CR.)
+  bool legacy = false;
   bool placed = false;  // put at one of the plan's targets
 };
 

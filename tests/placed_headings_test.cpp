@@ -176,8 +176,8 @@ TEST_P(PlacedHeadings, EachScanFindsEveryHeadingWhereTheBookPutIt) {
 class StrayBytes : public testing::TestWithParam<TextEncoding> {};
 
 TEST_P(StrayBytes, KeepOffsetsExact) {
-  constexpr HeadingKind kinds[] = {HeadingKind::kChapter, HeadingKind::kIndented,
-                                   HeadingKind::kNumbered, HeadingKind::kSharedLine};
+  // An indented heading starts after units of its line; a shared line ends after more of them.
+  constexpr HeadingKind kinds[] = {HeadingKind::kIndented, HeadingKind::kSharedLine};
   SweepReadBoundaries(GetParam(), kinds, true);
 }
 
@@ -196,11 +196,9 @@ TEST_P(PlacedHeadings, AHeadingLineLongerThanABlock) {
 // of the head the second pass reads from memory: a numbered book's scheme holds on past it.
 TEST_P(PlacedHeadings, AroundTheEndOfTheSchemeSample) {
   const std::vector<std::uint64_t> boundaries = SampleBoundaries(GetParam());
-  for (const HeadingKind kind : {HeadingKind::kChapter, HeadingKind::kNumbered}) {
-    Sweep(GetParam(), kind, Anchor::kText, [&](int delta) {
-      return std::vector<std::uint64_t>{boundaries[0] + delta, boundaries[1] + delta};
-    });
-  }
+  Sweep(GetParam(), HeadingKind::kNumbered, Anchor::kText, [&](int delta) {
+    return std::vector<std::uint64_t>{boundaries[0] + delta, boundaries[1] + delta};
+  });
 }
 
 std::string EncodingName(const testing::TestParamInfo<TextEncoding>& param) {
