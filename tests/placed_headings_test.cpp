@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,15 +113,19 @@ void ExpectPlacedOnTargets(const PlacedBook& book, const BookPlan& plan) {
   EXPECT_EQ(anchors, plan.targets);
 }
 
-// Under valgrind a delta each side of the boundary, since it runs the sweep fifty times slower; the
-// sanitizer build runs all of it.
-int DeltaStep(TextEncoding encoding) {
-  const int step = static_cast<int>(UnitBytes(encoding));
-  return std::getenv("FENMARK_UNDER_VALGRIND") != nullptr ? 16 : step;
+// Where the anchors fall around each boundary: every byte of -8..8 the encoding can reach. Under a
+// sanitizer or valgrind, which run the sweep ten to fifty times slower, only the character each
+// side of the boundary and the boundary itself; the plain build runs it all.
+std::vector<int> Deltas(TextEncoding encoding) {
+  const int unit = static_cast<int>(UnitBytes(encoding));
+  if (MemoryIsInstrumented()) return {-unit, 0, unit};
+  std::vector<int> deltas;
+  for (int delta = -8; delta <= 8; delta += unit) deltas.push_back(delta);
+  return deltas;
 }
 
-// Every book of a kind and anchor, with each line end and each delta in -8..8 the encoding can
-// reach; targets gives the plan's targets for a delta.
+// Every book of a kind and anchor, with each line end and each delta; targets gives the plan's
+// targets for a delta.
 template <typename Targets>
 void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& targets,
            bool strayBytes = false) {
@@ -130,7 +133,7 @@ void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& tar
   const std::string path = dir.File("book.txt");
   for (const LineEnd end : kLineEnds) {
     if (!CanEnd(encoding, end)) continue;
-    for (int delta = -8; delta <= 8; delta += DeltaStep(encoding)) {
+    for (const int delta : Deltas(encoding)) {
       const BookPlan plan{kind, encoding, end, anchor, targets(delta), strayBytes};
       SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
                                       << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
