@@ -137,7 +137,8 @@ FENMARK_API const char* FENMARK_CDECL fenmark_version(void);
  *     title (code page 936, spaces removed)  0x20 0x20  decimal byte offset  0x0D 0x0D 0x0A
  *
  * The offset is the heading's first byte less a bias: 0 for UTF-16, 1 for GBK and Big5, 3 for
- * UTF-8 (1 for a heading within three bytes of the end of a book that fits in one block).
+ * UTF-8 (1 for a heading within three bytes of the end of a book that fits in one block). It is
+ * negative only for a heading at the very start (-1, -3) and unsigned from 2^31 on.
  *
  * inputPath  zero-terminated path in the calling thread's ANSI code page (UTF-8 on POSIX).
  * outPath    caller's buffer of at least FENMARK_OUT_PATH_BYTES (518) bytes; receives the list
@@ -149,7 +150,8 @@ FENMARK_API const char* FENMARK_CDECL fenmark_version(void);
  *
  * Calling convention: __stdcall on 32-bit Windows, exported undecorated (through fenmark.def)
  * as "FindAndCreateAuotBookMark"; the platform's C convention everywhere else. One list file
- * for every caller: call from one thread at a time.
+ * for every caller: calls from several threads wait their turn, and a list read after the call
+ * may already be another thread's. The export pauses 1 ms before each 10240-byte block.
  */
 
 /* Room the caller must give outPath: 254 temp-path characters at two bytes, "quill.txt", zero. */
