@@ -79,7 +79,7 @@ if [ $build -eq 1 ]; then
   echo "builds: $(elapsed "$t")"
 fi
 native_host=$native/fenmark_native_host
-${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_host" || die "native host build failed"
 native_modern_host=$native/fenmark_native_modern_host
@@ -221,7 +221,7 @@ check_binary() {
   }
   if $objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
   names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
-  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_scan_file fenmark_scan_memory fenmark_version"
+  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_result_free fenmark_scan_file fenmark_scan_file_all fenmark_scan_memory fenmark_scan_memory_all fenmark_version"
   if [ "$(echo $names)" = "$expected" ]; then
     pass
   else
@@ -480,6 +480,8 @@ check_msvc_recipe() {
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* in, char* out) { return 0; }' \
     'int fenmark_scan_file(void) { return 0; }' 'int fenmark_scan_memory(void) { return 0; }' \
     'int fenmark_error_message(void) { return 0; }' 'int fenmark_version(void) { return 0; }' \
+    'int fenmark_scan_file_all(void) { return 0; }' 'int fenmark_scan_memory_all(void) { return 0; }' \
+    'void fenmark_result_free(void) {}' \
     >"$dir/stub.c"
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* inputPath, char* outPath);' \
     'int start(void) { char out[518]; return FindAndCreateAuotBookMark("book.txt", out) == 1 ? 0 : 1; }' \
