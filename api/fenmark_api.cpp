@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/book_open.h"
-#include "core/read/file_source.h"
+#include "api/watched_book.h"
 #include "core/text/unicode.h"
 #include "fenmark.h"
 #include "platform/platform.h"
@@ -145,14 +145,12 @@ extern "C" FENMARK_API int FENMARK_CDECL fenmark_scan_file(const char* path_utf8
     api::ClearSummary(summary, 0);
     api::OpenBook book{platform::OpenInputFileUtf8(path_utf8)};
     if (book.handle == platform::kInvalidFile) return FENMARK_E_OPEN;
-    std::uint64_t size = 0;
-    if (!platform::GetInputFileSize(book.handle, &size)) return FENMARK_E_READ;
-    FileSource source(book.handle, size);
+    platform::FileStamp stamp;
+    if (!platform::GetInputFileStamp(book.handle, &stamp)) return FENMARK_E_READ;
+    api::WatchedBook source(book.handle, stamp);
     const int result = api::Scan(source, settings, on_heading, user, summary);
-    // A file that grew under the scan was read only in part.
-    std::uint64_t after = 0;
-    if (result == FENMARK_OK &&
-        (!platform::GetInputFileSize(book.handle, &after) || after != size)) {
+    // The headings handed over, up to a stop too, must all be those of one version of the book.
+    if ((result == FENMARK_OK || result == FENMARK_STOPPED) && !source.Unchanged()) {
       return FENMARK_E_READ;
     }
     return result;

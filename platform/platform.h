@@ -41,6 +41,19 @@ bool ReadInputFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::u
                      std::uint32_t* bytesRead);
 // The whole size; false when it cannot be taken.
 bool GetInputFileSize(FileHandle file, std::uint64_t* size);
+// What changes when a file is written: its size and its modification and change times (in the
+// file system's own units). Two equal stamps taken around a scan say that nothing wrote the file
+// in between, as far as the file system's clock can tell.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp& o) const {
+    return size == o.size && modified == o.modified && changed == o.changed;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp);
 void CloseInputFile(FileHandle file);
 
 // ---- temporary directory (GetTempPathW with a 255-character buffer) ----

@@ -57,11 +57,20 @@ bool ReadInputFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::u
   return ok;
 }
 
-bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp) {
   struct stat st;
   if (FENMARK_FAULT(InputSize)) return false;
   if (::fstat(static_cast<int>(file), &st) != 0 || st.st_size < 0) return false;
-  *size = static_cast<std::uint64_t>(st.st_size);
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  stamp->modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
+  FileStamp stamp;
+  if (!GetInputFileStamp(file, &stamp)) return false;
+  *size = stamp.size;
   return true;
 }
 

@@ -78,6 +78,17 @@ bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
   return true;
 }
 
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp) {
+  FILE_BASIC_INFO times;
+  if (!GetInputFileSize(file, &stamp->size) ||
+      !GetFileInformationByHandleEx(ToHandle(file), FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  stamp->modified = times.LastWriteTime.QuadPart;
+  stamp->changed = times.ChangeTime.QuadPart;
+  return true;
+}
+
 void CloseInputFile(FileHandle file) {
   if (file != kInvalidFile) CloseHandle(ToHandle(file));
 }
