@@ -12,11 +12,21 @@ namespace fenmark::platform {
 
 FileHandle OpenInputFileUtf8(const char* path) {
   if (path == nullptr || path[0] == '\0' || FENMARK_FAULT(OpenInput)) return kInvalidFile;
-  // O_NONBLOCK so that a FIFO cannot stall the open; only regular files are books.
+  // Only regular files are books, and opening anything else may act on it (a FIFO's writer
+  // goes on, a tape rewinds, a watchdog starts): the path is looked at before it is opened.
+  struct stat named;
+  if (::stat(path, &named) != 0) return kInvalidFile;
+  if (!S_ISREG(named.st_mode)) {
+    errno = EINVAL;
+    return kInvalidFile;
+  }
+  // O_NONBLOCK so that what the name became meanwhile cannot stall the open; it must still be
+  // the file looked at.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return kInvalidFile;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev ||
+      st.st_ino != named.st_ino) {
     ::close(fd);
     errno = EINVAL;
     return kInvalidFile;
