@@ -12,6 +12,8 @@
 #     tests/windows/wine-differs.txt, where Windows' own decoding of invalid bytes gives other
 #     titles or offsets, are checked separately: same result, same number of entries, the last
 #     one complete;
+#   - a host that holds a book open for writing: the modern API scans it and fails on a write
+#     during its scan, the legacy export cannot open it;
 #   - a host that loads and frees the DLL for each of 300 calls: memory and handles stay flat, and
 #     the DLL stays loaded once called (not when only loaded and freed).
 #
@@ -263,6 +265,7 @@ test_arch() {
   mkdir -p "$dir/out"
   cp "$build/fenmark.dll" "$build/tests/windows/fenmark_host.exe" \
     "$build/tests/windows/fenmark_host_linked.exe" "$build/tests/windows/fenmark_reload_host.exe" \
+    "$build/tests/windows/fenmark_sharing_host.exe" \
     "$dir/" || {
     fail "$arch: build outputs missing in $build"
     return
@@ -317,6 +320,16 @@ test_arch() {
     fail "$arch: load-call-free cycles: memory or handles grew, or the DLL was not pinned"
   fi
   echo "$arch: load-call-free cycles: $(tr -d '\r' <"$dir/out/reload.out" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
+
+  # A book another program holds open for writing: the modern API reads it and sees a write
+  # during its scan, the legacy export keeps its readers-only sharing (tests/windows/sharing_host.c).
+  cp "$sample" "$dir/out/shared-book.txt"
+  if run_wine "$(winpath "$dir/fenmark_sharing_host.exe")" "$(winpath "$dir/fenmark.dll")" \
+    "$(winpath "$dir/out/shared-book.txt")" >"$dir/out/sharing.out" 2>&1; then
+    pass
+  else
+    fail "$arch: a book held for writing: $(grep -a FAIL "$dir/out/sharing.out" | tr -d '\r' | tr '\n' ' ')"
+  fi
 
   # A Western system (Wine takes code page 1252 from the C locale): a GBK book decodes with the
   # system code page to no heading at all, a Big5 one with code page 950 as on a Chinese system.
