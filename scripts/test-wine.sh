@@ -323,7 +323,7 @@ test_arch() {
 
   # A book another program holds open for writing: the modern API reads it and sees a write
   # during its scan, the legacy export keeps its readers-only sharing (tests/windows/sharing_host.c).
-  cp "$sample" "$dir/out/shared-book.txt"
+  cp "$root/data/sample/xiyouji.txt" "$dir/out/shared-book.txt"
   if run_wine "$(winpath "$dir/fenmark_sharing_host.exe")" "$(winpath "$dir/fenmark.dll")" \
     "$(winpath "$dir/out/shared-book.txt")" >"$dir/out/sharing.out" 2>&1; then
     pass
