@@ -87,6 +87,8 @@ class CallbackSink final : public HeadingSink {
 int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, void* user,
          fenmark_summary* summary) {
   BookFormat format = DetectBookFormat(book);
+  // Headings found in a wrong decoding would be noise: such a book gets a result of its own.
+  if (!format.text) return FENMARK_E_ENCODING;
   format.layout.rules =
       options.rules == FENMARK_RULES_EXTENDED ? HeadingRules::kExtended : HeadingRules::kLegacy;
   CallbackSink sink(options, callback, user);
@@ -189,6 +191,8 @@ extern "C" FENMARK_API const char* FENMARK_CDECL fenmark_error_message(int code)
       return "out of memory";
     case FENMARK_E_INTERNAL:
       return "internal error";
+    case FENMARK_E_ENCODING:
+      return "not a text encoding this library reads";
     default:
       return "unknown result";
   }

@@ -105,6 +105,10 @@ typedef struct {
 #define FENMARK_E_READ (-3)     /* a read failed, or the file changed under the scan */
 #define FENMARK_E_MEMORY (-4)   /* out of memory */
 #define FENMARK_E_INTERNAL (-5)
+/* Not a text encoding this library reads: text in another code page (Shift-JIS, EUC-KR,
+ * Latin-1, Windows-1252...) or no text at all (an image, an archive, a program). Told from the
+ * first 64 KiB; ASCII-only text is UTF-8 and scans (with no headings). */
+#define FENMARK_E_ENCODING (-6)
 
 /* Scans the book at path_utf8 (UTF-8; on Windows opened by its UTF-16 form, so every file name
  * works). options may be NULL (legacy rules, no pause); on_heading may be NULL (count only);
