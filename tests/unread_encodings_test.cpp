@@ -56,9 +56,9 @@ TEST(UnreadEncodings, OtherCodePagesAndBinaryFilesAreRefused) {
     std::string bytes;
     int result;
   } cases[] = {
-      // Lines of an even number of bytes, a sample of 1024 units and more: once read as UTF-16
+      // Lines of an even number of bytes, a sample of 256 units and more: once read as UTF-16
       // big-endian, its kanji and kana as Han characters.
-      {"Shift-JIS", Repeat(kShiftJis, 40), FENMARK_E_ENCODING},
+      {"Shift-JIS", Repeat(kShiftJis, 10), FENMARK_E_ENCODING},
       {"EUC-KR, read as GBK before", Repeat(kEucKr, 40), FENMARK_E_ENCODING},
       {"Latin-1", Repeat(kLatin1, 10), FENMARK_E_ENCODING},
       {"Windows-1252", Repeat(kWindows1252, 10), FENMARK_E_ENCODING},

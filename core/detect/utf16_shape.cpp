@@ -41,7 +41,7 @@ constexpr std::size_t kStride = 1024;
 
 // A sample of this many units or more holds a line end, U+000A or U+000D, when it is UTF-16:
 // text in a double-byte code page (Shift-JIS kanji and kana read as the Han block) holds none.
-constexpr std::size_t kUnitsWithALineEnd = 1024;
+constexpr std::size_t kUnitsWithALineEnd = 256;
 
 struct Order {
   std::size_t low;          // the low byte's place in a unit
