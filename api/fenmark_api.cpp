@@ -87,8 +87,11 @@ class CallbackSink final : public HeadingSink {
 int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, void* user,
          fenmark_summary* summary) {
   BookFormat format = DetectBookFormat(book);
-  // Headings found in a wrong decoding would be noise: such a book gets a result of its own.
-  if (!format.text) return FENMARK_E_ENCODING;
+  if (!format.text) {
+    // Headings found in a wrong decoding would be noise: such a book gets a result of its own.
+    if (summary != nullptr) summary->bytes = book.Size();
+    return FENMARK_E_ENCODING;
+  }
   format.layout.rules =
       options.rules == FENMARK_RULES_EXTENDED ? HeadingRules::kExtended : HeadingRules::kLegacy;
   CallbackSink sink(options, callback, user);

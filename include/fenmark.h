@@ -102,7 +102,10 @@ typedef struct {
 #define FENMARK_STOPPED 1       /* the callback asked to stop */
 #define FENMARK_E_ARGUMENT (-1) /* a null path or data with a size, a bad options.size or rules */
 #define FENMARK_E_OPEN (-2)     /* the file cannot be opened, or is no regular file */
-#define FENMARK_E_READ (-3)     /* a read failed, or the file changed under the scan */
+/* A read failed, or the file changed under the scan: its size differed at a read, or its size,
+ * modification time or change time differed at the end from what they were at the start (also
+ * after a stop by the callback). */
+#define FENMARK_E_READ (-3)
 #define FENMARK_E_MEMORY (-4)   /* out of memory */
 #define FENMARK_E_INTERNAL (-5)
 /* Not a text encoding this library reads: text in another code page (Shift-JIS, EUC-KR,
@@ -111,9 +114,13 @@ typedef struct {
 #define FENMARK_E_ENCODING (-6)
 
 /* Scans the book at path_utf8 (UTF-8; on Windows opened by its UTF-16 form, so every file name
- * works). options may be NULL (legacy rules, no pause); on_heading may be NULL (count only);
- * summary may be NULL, and is filled on every result but FENMARK_E_ARGUMENT. Files of any size;
- * memory is bounded by one block, not by the book. */
+ * works). A path that names no regular file is refused before it is opened (FENMARK_E_OPEN). On
+ * Windows the book is opened with FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE: another
+ * program may hold it open for writing; a change during the scan gives FENMARK_E_READ.
+ * options may be NULL (legacy rules, no pause); on_heading may be NULL (count only);
+ * summary may be NULL, and is filled on every result but FENMARK_E_ARGUMENT (on
+ * FENMARK_E_ENCODING: bytes, no headings, encoding FENMARK_UTF8 standing for none). Files of any
+ * size; memory is bounded by one block, not by the book. */
 FENMARK_API int FENMARK_CDECL fenmark_scan_file(const char* path_utf8,
                                                 const fenmark_options* options,
                                                 fenmark_heading_fn on_heading, void* user,
@@ -152,7 +159,8 @@ FENMARK_API const char* FENMARK_CDECL fenmark_version(void);
  *
  * Calling convention: __stdcall on 32-bit Windows, exported undecorated (through fenmark.def)
  * as "FindAndCreateAuotBookMark"; the platform's C convention everywhere else. One list file
- * for every caller: call from one thread at a time.
+ * for every caller: calls from several threads take turns. On POSIX a child of fork() may call
+ * it even when another thread of the parent was inside a call at the fork.
  */
 
 /* Room the caller must give outPath: 254 temp-path characters at two bytes, "quill.txt", zero. */

@@ -99,9 +99,11 @@ TEST(UnreadEncodings, TheResultHasItsMessageAndComesFromFilesToo) {
   EXPECT_STREQ(fenmark_error_message(FENMARK_E_ENCODING), "not a text encoding this library reads");
   ScratchDir dir;
   const std::string path = dir.File("book.txt");
-  WriteFile(path, Repeat(kShiftJis, 40));
-  EXPECT_EQ(fenmark_scan_file(path.c_str(), nullptr, nullptr, nullptr, nullptr),
+  WriteFile(path, Repeat(kShiftJis, 10));
+  fenmark_summary summary{};
+  EXPECT_EQ(fenmark_scan_file(path.c_str(), nullptr, nullptr, nullptr, &summary),
             FENMARK_E_ENCODING);
+  EXPECT_EQ(summary.bytes, 10 * kShiftJis.size());
 }
 
 }  // namespace
