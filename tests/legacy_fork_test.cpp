@@ -38,12 +38,20 @@ TEST(LegacyFork, ChildCallsWhileAnotherThreadWasInsideARun) {
     changed.wait(lock, [&] { return inside; });
   }
 
+  // The child's answer comes through a pipe; it then becomes /bin/true, so that no exit handler
+  // (nor a leak checker's) runs on its copy of the parent's state.
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
   const pid_t child = fork();
   if (child == 0) {
     alarm(20);  // a hang ends as SIGALRM rather than stalling the test run
     char out[FENMARK_OUT_PATH_BYTES];
-    _exit(FindAndCreateAuotBookMark(book.c_str(), out) == 1 ? 0 : 1);
+    const char result = static_cast<char>('0' + FindAndCreateAuotBookMark(book.c_str(), out));
+    (void)!write(answer[1], &result, 1);
+    execl("/bin/true", "true", static_cast<char*>(nullptr));
+    _exit(0);
   }
+  close(answer[1]);
   {
     std::lock_guard<std::mutex> lock(mutex);
     forked = true;
@@ -52,10 +60,13 @@ TEST(LegacyFork, ChildCallsWhileAnotherThreadWasInsideARun) {
   run.join();
 
   ASSERT_GT(child, 0);
+  char result = 0;
+  const ssize_t got = read(answer[0], &result, 1);
+  close(answer[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(got, 1) << "no answer: the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(result, '1');
 }
 
 }  // namespace
