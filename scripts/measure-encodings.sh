@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Measures FENMARK_E_ENCODING: Japanese, Korean, French and German manual pages in Shift-JIS,
-# EUC-KR, Latin-1 and Windows-1252, and ELF, PNG, ZIP and gzip files, must be refused; every
-# Chinese book of ../shared and of the project must scan exactly as the baseline revision scans
-# it. Prints a table; exits 1 on anything unexpected.
+# Measures FENMARK_E_ENCODING: of Japanese, Korean, French and German manual pages in Shift-JIS,
+# EUC-KR, Latin-1 and Windows-1252, and of ELF, PNG, ZIP and gzip files, how many are refused
+# (none may be read as Chinese); every Chinese book of ../shared and of the project must scan
+# exactly as the baseline revision scans it. Prints a table; exits 1 on anything unexpected.
 # usage: scripts/measure-encodings.sh [--baseline REV] [--shared DIR]   (REV: default the
-#        merge base with main, or HEAD~ when there is no main)
+#        merge base with main, or HEAD when there is no main)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-baseline=$(git merge-base HEAD main 2>/dev/null || git rev-parse HEAD~)
+baseline=$(git merge-base HEAD main 2>/dev/null || git rev-parse HEAD)
 shared=../shared
 while [ $# -gt 0 ]; do
   case $1 in

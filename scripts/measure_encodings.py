@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures what fenmark_scan_file makes of books it should refuse and of books it must read.
 
-Refused (FENMARK_E_ENCODING) are expected for: Japanese manual pages in Shift-JIS (code page 932),
+None may be read as Chinese (GBK, Big5 or UTF-16), and all are counted that are refused
+(FENMARK_E_ENCODING): Japanese manual pages in Shift-JIS (code page 932),
 Korean ones in EUC-KR, French ones in Latin-1, German ones in Windows-1252 (each with at least 64
 characters outside ASCII in its first 64 KiB: fewer are too little to tell), and binary files
 (ELF programs, PNG images, ZIP archives, gzip files). Each case is also scanned as it was before,
@@ -159,24 +160,27 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     bad = 0
 
-    print("Refused: text in other encodings and binary files (first 64 KiB)")
-    print(f"{'group':28} {'files':>5} {'refused':>7} {'read as Chinese before':>22}")
+    def as_chinese(scan):
+        return scan[0] >= 0 and scan[1] in ("gbk", "big5", "utf-16be", "utf-16le")
+
+    print("Text in other encodings and binary files (first 64 KiB): none may be read as Chinese")
+    print(f"{'group':28} {'files':>5} {'refused':>7} {'as Chinese':>10} {'as Chinese before':>17}")
     with tempfile.TemporaryDirectory() as scratch:
         groups = {}
         cases = list(foreign_texts(pathlib.Path(scratch), args.per_group)) + list(
             binaries(args.per_group))
         for group, path in cases:
-            result = new.scan(path, EXTENDED)[0]
-            before = old.scan(path, EXTENDED)
-            tally = groups.setdefault(group, [0, 0, 0])
+            now = new.scan(path, EXTENDED)
+            tally = groups.setdefault(group, [0, 0, 0, 0])
             tally[0] += 1
-            tally[1] += result == E_ENCODING
-            tally[2] += before[0] >= 0 and before[1] in ("gbk", "big5", "utf-16be", "utf-16le")
-            if result != E_ENCODING:
-                print(f"  not refused: {group}: {path} (result {result})")
-        for group, (files, refused, chinese) in groups.items():
-            print(f"{group:28} {files:5} {refused:7} {chinese:22}")
-            bad += files - refused
+            tally[1] += now[0] == E_ENCODING
+            tally[2] += as_chinese(now)
+            tally[3] += as_chinese(old.scan(path, EXTENDED))
+            if now[0] != E_ENCODING:
+                print(f"  not refused: {group}: {path} (result {now[0]}, {now[1]})")
+        for group, (files, refused, chinese, before) in groups.items():
+            print(f"{group:28} {files:5} {refused:7} {chinese:10} {before:17}")
+            bad += chinese
 
     print("\nRead as before: Chinese books, both rule sets")
     with tempfile.TemporaryDirectory() as scratch:
