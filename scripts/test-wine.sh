@@ -21,6 +21,8 @@
 #   - the PE headers (Windows 6.0, Vista), the version resource's CompanyName and LegalCopyright,
 #     and no path of the build machine inside the import libraries;
 #   - a UTF-8 book whose first twelve high bytes end inside a character: its headings listed.
+#   - a host that holds a book open for writing: the modern API scans it and fails on a write
+#     during its scan, the legacy export cannot open it;
 #
 #   scripts/test-wine.sh [--no-build] [x64] [x86]     (default: build, then both)
 #
@@ -300,7 +302,8 @@ test_arch() {
   mkdir -p "$dir/out"
   cp "$build/fenmark.dll" "$build/tests/windows/fenmark_host.exe" \
     "$build/tests/windows/fenmark_host_linked.exe" "$build/tests/windows/fenmark_reload_host.exe" \
-    "$build/tests/windows/fenmark_modern_host.exe" "$dir/" || {
+    "$build/tests/windows/fenmark_modern_host.exe" "$build/tests/windows/fenmark_sharing_host.exe" \
+    "$dir/" || {
     fail "$arch: build outputs missing in $build"
     return
   }
@@ -404,6 +407,16 @@ test_arch() {
     pass
   else
     fail "$arch: UTF-8 book cut by the detection's window: $(od -An -c "$dir/out/window-cut.list" | head -2 | tr '\n' ' ')"
+  fi
+
+  # A book another program holds open for writing: the modern API reads it and sees a write
+  # during its scan, the legacy export keeps its readers-only sharing (tests/windows/sharing_host.c).
+  cp "$root/data/sample/xiyouji.txt" "$dir/out/shared-book.txt"
+  if run_wine "$(winpath "$dir/fenmark_sharing_host.exe")" "$(winpath "$dir/fenmark.dll")" \
+    "$(winpath "$dir/out/shared-book.txt")" >"$dir/out/sharing.out" 2>&1; then
+    pass
+  else
+    fail "$arch: a book held for writing: $(grep -a FAIL "$dir/out/sharing.out" | tr -d '\r' | tr '\n' ' ')"
   fi
 
   # A Western system (Wine takes code page 1252 from the C locale): a GBK book decodes with the

@@ -92,6 +92,16 @@ expect_status 1 "$scratch/no-such-book.txt" "$sample"
 grep -q "no-such-book.txt" "$scratch/err" || fail "missing book among others: no message"
 [ "$(grep -c $'\t第' "$scratch/out")" -eq "$entries" ] || fail "the good book is not printed"
 
+# A book in no encoding the library reads (here Latin-1) is named with the reason; the others
+# are still printed.
+mkdir "$scratch/latin"
+for i in $(seq 20); do printf 'D\xe9j\xe0 l\x27\xe9t\xe9 : \xe0 c\xf4t\xe9 de la for\xeat.\n'; done \
+  >"$scratch/latin/latin1.txt"
+expect_status 1 "$scratch/latin/latin1.txt" "$sample"
+grep -q "latin1.txt: not a text encoding this library reads (UTF-8, UTF-16, GBK, Big5)" \
+  "$scratch/err" || fail "a Latin-1 book: $(cat "$scratch/err")"
+[ "$(grep -c $'\t第' "$scratch/out")" -eq "$entries" ] || fail "the good book after a Latin-1 one"
+
 # A FIFO is refused at once, not read or waited on; a directory stands for its books.
 mkfifo "$scratch/fifo"
 expect_status 1 "$scratch/fifo"

@@ -185,6 +185,7 @@ void ScanOne(const std::string& book, const fenmark_options& options, Collected&
   collected.ok = result == FENMARK_OK;
   if (collected.ok) return;
   std::string reason = fenmark_error_message(result);
+  if (result == FENMARK_E_ENCODING) reason += " (UTF-8, UTF-16, GBK, Big5)";
   if (result == FENMARK_E_OPEN && book != "-") {
     const std::string problem = BookProblem(book);
     if (!problem.empty()) reason = problem;
