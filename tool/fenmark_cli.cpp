@@ -119,25 +119,25 @@ int Main(int argc, char** argv) {
       return Usage("--legacy and --raw print only text or --json");
     }
     if (raw && formatGiven) return Usage("--raw prints the list file's bytes only");
+    if (args.size() != 1) return Usage("the legacy list is made of one book file at a time");
     if (args[0] == "-") {
       return Usage("the legacy export reads a book file by its name, not standard input");
     }
   }
-  std::vector<std::string> books;
-  bool listed = true;
-  for (const std::string& arg : args) listed = AddBooks(arg, recursive, books) && listed;
-  if (books.empty()) return 1;
 
   StandardOutput out;
   int status;
   if (legacy || raw) {
-    if (books.size() != 1) return Usage("the legacy list is made of one book file at a time");
-    status = PrintLegacyList(books[0],
+    status = PrintLegacyList(args[0],
                              raw                                ? ListFormat::kRaw
                              : settings.format == Format::kJson ? ListFormat::kJson
                                                                 : ListFormat::kText,
                              out);
   } else {
+    std::vector<std::string> books;
+    bool listed = true;
+    for (const std::string& arg : args) listed = AddBooks(arg, recursive, books) && listed;
+    if (books.empty()) return 1;
     status = ScanBooks(books, settings, out) && listed ? 0 : 1;
   }
   if (!out.Flush()) return OutputFailed(out.error());
