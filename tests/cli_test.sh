@@ -252,8 +252,8 @@ def book(name, count):
         f.writelines(f"第{i}章 一个标题\n" for i in range(1, count + 1))
 book("many.txt", 200000)
 os.makedirs(os.path.join(scratch, "batch"))
-for k in range(30):
-    book(f"batch/b{k:02}.txt", 5000)
+for k in range(60):
+    book(f"batch/b{k:02}.txt", 2500)
 PY
   peak_kib() { # PIPED_BOOK COPIES ARGS...: peak KiB of ARGS, COPIES of the book on its stdin
     python3 - "$@" <<'PY'
@@ -279,7 +279,7 @@ PY
 200 000 headings|0|--jobs 1 $scratch/many.txt
 200 000 headings as JSON|0|--json --jobs 1 $scratch/many.txt
 a 37 MB pipe|1000|--jobs 1 -
-30 books behind a longer one|0|--json --jobs 2 $scratch/many.txt $scratch/batch
+60 books behind a longer one|0|--json --jobs 2 $scratch/many.txt $scratch/batch
 CASES
 fi
 

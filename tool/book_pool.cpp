@@ -97,9 +97,10 @@ bool ScanBooks(const std::vector<std::string>& books, const RunSettings& setting
   out.Put(BookPrinter::RunStart(settings.format, many));
   bool allScanned = false;
   {
-    // Twice the jobs: a worker that finishes early can start the next book while the first
-    // unfinished one still runs.
-    OrderedOutput ordered(out, books.size(), 2 * jobs,
+    // Four books a job: workers that finish early go on with later books while a long one is
+    // scanned first (with two a job, eight jobs over the development books lost a fifth of
+    // their speed to waiting).
+    OrderedOutput ordered(out, books.size(), 4 * jobs,
                           BookPrinter::FirstBook(settings.format, many),
                           BookPrinter::BetweenBooks(settings.format, many));
     std::atomic<std::size_t> next{0};
