@@ -92,6 +92,12 @@ for case in "redirect $sample text" "pipe $sample text" "pipe $scratch/long.txt 
   cmp -s "$scratch/out" "$scratch/$want" || fail "fenmark - ($how of $(basename "$book")) differs"
 done
 ls "$scratch" | grep -q '^fenmark-stdin' && fail "a temporary copy of standard input is left"
+got=0
+cat "$scratch/long.txt" | TMPDIR=$scratch/no-such-dir timeout 5 "$tool" - >"$scratch/out" \
+  2>"$scratch/err" || got=$?
+[ "$got" -eq 1 ] || fail "a long pipe without a temporary directory: exit $got, expected 1"
+grep -q "cannot scan -: cannot make a temporary file in .*/no-such-dir" "$scratch/err" ||
+  fail "a long pipe without a temporary directory: message"
 
 # A device on standard input is refused at once, as when named.
 for device in /dev/null /dev/zero; do
@@ -156,7 +162,7 @@ cp "$sample" "$scratch/open/shelf/inner/b.txt"
 cp "$sample" "$scratch/open/shelf/locked/c.txt"
 chmod 755 "$scratch" "$scratch/open"
 chmod 000 "$scratch/open/shelf/locked"
-if "${as_user[@]}" true 2>/dev/null; then
+if "${as_user[@]}" "$tool" --help >/dev/null 2>&1; then
   got=0
   "${as_user[@]}" timeout 5 "$tool" --jsonl -r "$scratch/open/shelf" >"$scratch/out" \
     2>"$scratch/err" || got=$?
