@@ -1,6 +1,6 @@
-// Standard input as a book. A regular file is scanned where it lies. A pipe or socket is read as
-// it comes: a short one is kept in memory, a longer one goes on to a private temporary file, since
-// the library needs a book's size before its scan and reads it twice where its rules need it.
+// Standard input as a book. A regular file is scanned where it lies. A pipe or socket is read to
+// its end first: a short one is kept in memory, a longer one goes on to a private temporary file,
+// since the library needs a book's size before its scan and reads it twice where its rules need it.
 // Memory stays bounded as for a file. A terminal or any other device is refused, as by name.
 #pragma once
 
