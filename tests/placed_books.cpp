@@ -88,6 +88,10 @@ class BookWriter {
     ++line_;
   }
   std::string Take() { return std::move(bytes_); }
+  std::string TakeWithoutLastLineEnd() {
+    bytes_.resize(bytes_.size() - end_.size());
+    return Take();
+  }
 
  private:
   TextEncoding encoding_;
@@ -120,6 +124,10 @@ class Placer {
     for (std::size_t i = 0; i < plan_.targets.size(); ++i) {
       if (!Reach(plan_.targets[i], i)) return std::nullopt;
       Heading(PlacedLine(i), true);
+    }
+    if (plan_.endsInHeading) {
+      book_.bytes = writer_.TakeWithoutLastLineEnd();
+      return std::move(book_);
     }
     const std::uint64_t end = writer_.size() + kTailBytes;
     while (writer_.size() < end) {

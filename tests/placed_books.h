@@ -97,6 +97,8 @@ struct BookPlan {
   // bytes: ill-formed UTF-8, a GBK or Big5 byte that starts no pair. Not in UTF-16, nor in UTF-8
   // without a byte-order mark (ill-formed, it is told as another encoding).
   bool strayBytes = false;
+  // The book ends with the last placed heading's line, with no line end after it.
+  bool endsInHeading = false;
 };
 
 struct BookHeading {

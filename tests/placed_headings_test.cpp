@@ -94,7 +94,11 @@ void ExpectPlacedOnTargets(const PlacedBook& book, const BookPlan& plan) {
     if (!h.placed) continue;
     const std::uint64_t text = h.heading.offset;
     const std::uint64_t end = text + h.heading.length;
-    EXPECT_EQ(book.bytes.compare(end, lineEnd.size(), lineEnd), 0) << h.heading;
+    if (!plan.endsInHeading || &h != &book.headings.back()) {
+      EXPECT_EQ(book.bytes.compare(end, lineEnd.size(), lineEnd), 0) << h.heading;
+    } else {
+      EXPECT_EQ(end, book.bytes.size());
+    }
     const std::uint64_t start = text - indent.size();
     EXPECT_EQ(book.bytes.compare(start, indent.size(), indent), 0) << h.heading;
     EXPECT_EQ(book.bytes.compare(start - lineEnd.size(), lineEnd.size(), lineEnd), 0) << h.heading;
@@ -128,13 +132,13 @@ std::vector<int> Deltas(TextEncoding encoding) {
 // targets for a delta.
 template <typename Targets>
 void Sweep(TextEncoding encoding, HeadingKind kind, Anchor anchor, Targets&& targets,
-           bool strayBytes = false) {
+           bool strayBytes = false, bool endsInHeading = false) {
   ScratchDir dir;
   const std::string path = dir.File("book.txt");
   for (const LineEnd end : kLineEnds) {
     if (!CanEnd(encoding, end)) continue;
     for (const int delta : Deltas(encoding)) {
-      const BookPlan plan{kind, encoding, end, anchor, targets(delta), strayBytes};
+      const BookPlan plan{kind, encoding, end, anchor, targets(delta), strayBytes, endsInHeading};
       SCOPED_TRACE(testing::Message() << Name(kind) << ", " << Name(anchor) << " at boundary "
                                       << (delta < 0 ? "" : "+") << delta << ", " << Name(end));
       const std::optional<PlacedBook> book = PlaceHeadings(plan);
@@ -182,6 +186,21 @@ TEST_P(StrayBytes, KeepOffsetsExact) {
   // An indented heading starts after units of its line; a shared line ends after more of them.
   constexpr HeadingKind kinds[] = {HeadingKind::kIndented, HeadingKind::kSharedLine};
   SweepReadBoundaries(GetParam(), kinds, true);
+}
+
+// A book that ends in a heading line with no line end, its size around a block's end or the
+// encoding sample's end: the last heading runs to the book's end.
+TEST_P(PlacedHeadings, ABookEndingInAHeading) {
+  const std::vector<std::uint64_t> boundaries = ReadBoundaries(GetParam());
+  for (const HeadingKind kind : {HeadingKind::kChapter, HeadingKind::kIndented,
+                                 HeadingKind::kNumbered, HeadingKind::kSharedLine}) {
+    for (const std::uint64_t boundary : {boundaries[0], boundaries[2]}) {
+      Sweep(
+          GetParam(), kind, Anchor::kLineEnd,
+          [&](int delta) { return std::vector<std::uint64_t>{boundary + delta}; }, false, true);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // A heading line longer than two blocks: cut by the first block's end at its 第, or ending at the
