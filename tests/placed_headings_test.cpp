@@ -21,11 +21,11 @@ struct Scanned {
   std::vector<ApiHeading> headings;
 };
 
-fenmark_options Rules(fenmark_rules rules) { return {sizeof(fenmark_options), rules, 0}; }
+fenmark_options WithRules(fenmark_rules rules) { return {sizeof(fenmark_options), rules, 0}; }
 
 Scanned ScanMemory(const std::string& bytes, fenmark_rules rules) {
   Scanned out;
-  const fenmark_options options = Rules(rules);
+  const fenmark_options options = WithRules(rules);
   out.result = fenmark_scan_memory(bytes.data(), bytes.size(), &options, KeepHeading, &out.headings,
                                    &out.summary);
   return out;
@@ -33,7 +33,7 @@ Scanned ScanMemory(const std::string& bytes, fenmark_rules rules) {
 
 Scanned ScanFile(const std::string& path, fenmark_rules rules) {
   Scanned out;
-  const fenmark_options options = Rules(rules);
+  const fenmark_options options = WithRules(rules);
   out.result = fenmark_scan_file(path.c_str(), &options, KeepHeading, &out.headings, &out.summary);
   return out;
 }
