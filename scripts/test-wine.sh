@@ -85,7 +85,7 @@ ${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_host" || die "native host build failed"
 native_modern_host=$native/fenmark_native_modern_host
-${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/modern_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_modern_host" || die "native modern host build failed"
 
@@ -378,17 +378,24 @@ test_arch() {
   done
   if [ "$arch" = x86 ]; then
     # The README's callback without FENMARK_CDECL in a stdcall-default host: refused at compile
-    # time, where it would unbalance the stack at the first heading.
-    printf '%s\n' '#include "fenmark.h"' \
-      'static int Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }' \
-      'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
-      >"$dir/stdcall-callback.c"
-    if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$root/include" \
-      "$dir/stdcall-callback.c" >/dev/null 2>&1; then
-      fail "$arch: a stdcall callback compiles as a fenmark_heading_fn"
-    else
-      pass
-    fi
+    # time, where it would unbalance the stack at the first heading; with it, accepted.
+    local convention
+    for convention in FENMARK_CDECL ""; do
+      printf '%s\n' '#include "fenmark.h"' \
+        "static int $convention Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }" \
+        'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
+        >"$dir/callback.c"
+      if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$build/include" \
+        "$dir/callback.c" >"$dir/callback.log" 2>&1; then
+        if [ -n "$convention" ]; then pass; else fail "$arch: a stdcall callback compiles"; fi
+      elif [ -n "$convention" ]; then
+        fail "$arch: a FENMARK_CDECL callback does not compile: $(head -3 "$dir/callback.log" | tr '\n' ' ')"
+      elif grep -q 'incompatible-pointer-types' "$dir/callback.log"; then
+        pass
+      else
+        fail "$arch: a stdcall callback refused for another reason: $(head -3 "$dir/callback.log" | tr '\n' ' ')"
+      fi
+    done
   fi
 
   # A UTF-8 book whose first twelve high bytes end inside a character (乔治·奥威尔): still UTF-8,
