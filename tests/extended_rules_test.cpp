@@ -78,6 +78,21 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"第四十三回 争宠爱金莲惹气　　诗曰：……", Form::kDi, Level::kChapter,
        u"第四十三回 争宠爱金莲惹气"},
       {u"第五章 夜\t他走了。", Form::kDi, Level::kChapter, u"第五章 夜"},
+      // A line too long for a heading is cut where a reader would cut it: before an opening
+      // poem, before a bracketed note, after the first sentence, at the last break.
+      {u"第二回 俏潘娘帘下勾情老王婆茶坊说技诗曰：芙蓉面，冰雪肌，生来娉婷年已笄。袅袅倚门余。"
+       u"梅花半含蕊，似开还闭。初见帘边，羞涩还留住；再过楼头，款接多欢喜。",
+       Form::kDi, Level::kChapter, u"第二回 俏潘娘帘下勾情老王婆茶坊说技"},
+      {u"第七章  我就是约翰·高尔特　[本章字数：32160 最新更新时间：2012-01-01 "
+       u"12:00:00.0]　这里是站点的说明文字很长很长",
+       Form::kDi, Level::kChapter, u"第七章  我就是约翰·高尔特"},
+      {u"第一章 这一天他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着一块很大的牌匾上"
+       u"面写着几个大字还有几个小字写得很好看",
+       Form::kDi, Level::kChapter, u"第一章"},
+      // Two units: the inner one is the chapter; its title may hold a clause mark on a line set
+      // off by a blank line (see the rules' tests).
+      {u"第二十一集第164章 飘渺，重逢", Form::kDi, Level::kChapter,
+       u"第二十一集第164章 飘渺，重逢"},
       {u"第六章 晨   天亮了。", Form::kDi, Level::kChapter, u"第六章 晨"},
       // A 第 behind a lead: a site prefix, a contents mark, a decoration, a title with 之.
       {u"    正文 第一回 宴桃园豪杰三结义", Form::kDi, Level::kChapter, u"第一回 宴桃园豪杰三结义"},
@@ -152,13 +167,9 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"第四回中既將薛家母子在榮府內寄居等事略已表明，此回則暫不能寫矣．",
       u"第一册<七星鲁王宫>，包括：",
       u"第二篇文章",
-      // No unit, or a heading text too long to be one.
+      // No unit.
       u"第一次见面",
       u"第章",
-      u"第一章 "
-      u"这一天他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着一块很大的牌匾上面写着几"
-      u"个大"
-      u"字还有几个小字写得很好看",
       // 第 inside a sentence, or behind a lead with clause marks or quotes.
       u"他是第一章的主角",
       u"他说，第一章 完",
@@ -319,6 +330,15 @@ TEST(ExtendedSchemeTest, HeadingRepeatedOnTheNextLineCountsOnce) {
   const std::vector<Found> found =
       Scan({u"1.第1章 重生", u"    第1章 重生", u"　　正文。", u"2.第2章 归来", u"    第2章 回来"});
   EXPECT_EQ(Headings(found), Shown({u"第1章 重生", u"第2章 归来", u"第2章 回来"}));
+}
+
+// A title straight after the unit that holds a clause mark is a heading only on a line a blank
+// line sets off, and never when it ends as a sentence does.
+TEST(ExtendedSchemeTest, ClauseInATitleNeedsALineSetOff) {
+  EXPECT_EQ(Headings(Scan({u"　　他走了。", u"第二十一集第164章飘渺，重逢", u"", u"　　正文。"})),
+            Shown({u"第二十一集第164章飘渺，重逢"}));
+  EXPECT_TRUE(Scan({u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"}).empty());
+  EXPECT_TRUE(Scan({u"", u"第三节比赛结束的时候，他们走了。", u""}).empty());
 }
 
 TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {

@@ -38,6 +38,9 @@ struct Candidate {
   std::int64_t number = -1;  // the chapter number, -1 when it has none
   std::u16string_view stem;  // kTitleNumeral: the title before the numeral
   bool siteLead = false;     // the line starts with a site's 正文 prefix
+  // A heading only when a blank line sets its line off (第164章飘渺，重逢: a title straight after
+  // the unit that holds a clause mark and does not end as a sentence).
+  bool needsAlone = false;
 };
 
 // Switches for the rules, so each one's gain can be measured on its own; all on by default.

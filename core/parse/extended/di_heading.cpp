@@ -54,8 +54,18 @@ bool ReadsAsProse(std::u16string_view text, std::size_t unit, std::size_t end) {
   if (IsSentenceMark(next)) return true;
   if (IsTitleSeparator(next)) return false;
   // A title straight after the unit: short, no clause marks, no sentence particle or unit word.
-  if (text[unit] == u'篇' || IsProseAfterUnit(text[unit], next)) return true;
-  for (std::size_t i = after; i < end; ++i) {
+  return text[unit] == u'篇' || IsProseAfterUnit(text[unit], next);
+}
+
+// How a paragraph ends, and a heading does not.
+bool EndsSentence(char16_t ch) {
+  return IsSentenceMark(ch) || ch == u'．' || ch == u'.' || ch == u'”' || ch == u'」' || ch == u'…';
+}
+
+// A clause mark in a title straight after the unit (第三节比赛结束的时候，…) reads as a sentence,
+// unless the line stands alone as headings do.
+bool HoldsClauseMark(std::u16string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < end; ++i) {
     if (IsClausePunctuation(text[i])) return true;
   }
   return false;
@@ -86,9 +96,22 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   }
   Level level = Level::kChapter;
   if (digits == 0 || i >= text.size() || !UnitLevel(text[i], narrow, level)) return {};
-  const std::size_t end = HeadingTextEnd(text, begin, options.sharedLine);
-  if (options.proseGuards && (end - begin > kMaxHeadingUnits || ReadsAsProse(text, i, end)))
-    return {};
+  // Two units in one heading, 第二十一集第164章飘渺，重逢: the inner one is the chapter, and its
+  // title is judged as any title after a unit.
+  if (i + 1 < text.size() && text[i + 1] == kMarker) {
+    Candidate inner = ParseDiHeading(text, begin, i + 1, options, apart);
+    if (inner.form != Form::kNone) return inner;
+  }
+  std::size_t end = HeadingTextEnd(text, begin, options.sharedLine);
+  if (options.proseGuards) {
+    // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
+    // title is one even when the line runs on.
+    if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
+    if (ReadsAsProse(text, i, end)) return {};
+  }
+  const bool clause = options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
+                      HoldsClauseMark(text, i + 1, end);
+  if (clause && (apart || EndsSentence(text[end - 1]))) return {};
   if (apart && options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
       !IsDecoration(text[i + 1]))
     return {};
@@ -97,6 +120,7 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   found.level = level;
   found.begin = begin;
   found.end = end;
+  found.needsAlone = clause;
   // Spaces inside the run ("第 十一 回") are not part of the number.
   std::u16string_view run = text.substr(firstDigit, lastDigit - firstDigit);
   found.number = NumeralValue(run);

@@ -29,6 +29,13 @@ std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool shar
 // The line's end without its trailing white space, at least from.
 std::size_t TrimmedLineEnd(std::u16string_view text, std::size_t from);
 
+// A heading text [from, end) longer than kMaxHeadingUnits, whose title starts at title, cut
+// where a reader would cut it: before an opening poem (诗曰：, 词曰：), before a bracketed note
+// ([本章字数：…]), after the first sentence, else at the last space or clause mark within the
+// limit, else at the limit.
+std::size_t CutLongHeading(std::u16string_view text, std::size_t from, std::size_t title,
+                           std::size_t end);
+
 // Longest heading text taken.
 inline constexpr std::size_t kMaxHeadingUnits = 60;
 

@@ -1,6 +1,7 @@
 #include "core/parse/extended/rules.h"
 
 #include "core/parse/extended/classify.h"
+#include "core/text/unicode.h"
 
 namespace fenmark::extended {
 namespace {
@@ -25,10 +26,20 @@ bool GoesOn(Form form) {
   }
 }
 
+bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
+
+// The line's shape, or none when the shape asks for a line set off by a blank line and this one
+// is not.
+Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
+  Candidate found = ClassifyLine(line.text, options, numbered);
+  if (found.needsAlone && !IsBlank(line.previous) && !IsBlank(line.next)) return {};
+  return found;
+}
+
 }  // namespace
 
 void Rules::Tally(const Line& line) {
-  const Candidate found = ClassifyLine(line.text, options_);
+  const Candidate found = ClassifyInPlace(line, options_, true);
   if (found.form != Form::kNone) tally_.Add(found);
 }
 
@@ -50,7 +61,7 @@ std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
 }
 
 std::optional<Match> Rules::Judge(const Line& line) {
-  const Candidate found = ClassifyLine(line.text, options_, scheme_.HasNumbered());
+  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered());
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
   const bool inScheme = scheme_.Accepts(found);
