@@ -272,6 +272,18 @@ std::vector<std::string> Shown(std::initializer_list<const char16_t*> texts) {
   return shown;
 }
 
+// The lines of a book where each unindented line (a heading) is followed by a few paragraphs, as
+// chapters are: headings stand apart, list items do not.
+std::vector<std::u16string> Chapters(std::initializer_list<const char16_t*> lines) {
+  std::vector<std::u16string> book;
+  for (const char16_t* line : lines) {
+    book.emplace_back(line);
+    if (line[0] == u'　') continue;
+    for (int p = 0; p < 6; ++p) book.emplace_back(u"　　日子如流水，一天又过去了。");
+  }
+  return book;
+}
+
 TEST(ExtendedSchemeTest, DiBookKeepsItsNumberedListsAsText) {
   const std::vector<std::u16string> book = {
       u"第一章 出门",    u"　　他列了一张单子：", u"　　1.带上干粮", u"　　2.带上水",
@@ -285,16 +297,51 @@ TEST(ExtendedSchemeTest, DiBookKeepsItsNumberedListsAsText) {
 }
 
 TEST(ExtendedSchemeTest, NumberedBookTakesItsNumbers) {
-  const std::vector<std::u16string> book = {
-      u"1.失业",        u"　　香橙失业了。", u"　　她要做三件事：", u"　　1、找工作",
-      u"　　2、找房子", u"　　3、找朋友",    u"2.走为上策",         u"　　她走了。",
-      u"3.人比人得死",  u"　　她又回来了。", u"4 楚飞扬",  // another shape going on from 3.
-      u"　　他来了。",  u"　　9 个人",                     // a number that does not go on from 4
-      u"5．有招聘",     u"　　招聘开始了。", u"6.走错门了",         u"　　门开了。",
+  const std::vector<std::u16string> book = Chapters({
+      u"1.失业",
+      u"　　香橙失业了。",
+      u"　　她要做三件事：",
+      u"　　1、找工作",
+      u"　　2、找房子",
+      u"　　3、找朋友",
+      u"2.走为上策",
+      u"　　她走了。",
+      u"3.人比人得死",
+      u"　　她又回来了。",
+      u"4 楚飞扬",  // another shape going on from 3.
+      u"　　他来了。",
+      u"　　9 个人",  // a number that does not go on from 4
+      u"5．有招聘",
+      u"　　招聘开始了。",
+      u"6.走错门了",
+      u"　　门开了。",
       u"后记",
-  };
+  });
   EXPECT_EQ(Headings(Scan(book)), Shown({u"1.失业", u"2.走为上策", u"3.人比人得死", u"4 楚飞扬",
                                          u"5．有招聘", u"6.走错门了", u"后记"}));
+}
+
+// Numbers that begin again at 1 where a part begins (第一幕 1. 2. … 第二幕 1. …) are the
+// chapters inside the parts; a list whose items stand a few lines apart is no scheme, even a long
+// one, and does not go on from the chapters (a reading list in an afterword).
+TEST(ExtendedSchemeTest, NumbersBeginAgainWhereAPartBegins) {
+  const std::vector<std::u16string> book = Chapters(
+      {u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院", u"1.表白",
+       u"2.天使降临", u"3、燃烧的棋子",  // another shape going on, far from any other number
+       u"第三幕 自由一日", u"1.标本实验", u"2.孤独", u"后记", u"　　1、一定要读的书", u"　　",
+       u"　　2、一定要看的电影", u"　　", u"　　3、一定要去的地方", u"　　",
+       u"　　4、一定要见的人"});
+  EXPECT_EQ(Headings(Scan(book)),
+            Shown({u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院",
+                   u"1.表白", u"2.天使降临", u"3、燃烧的棋子", u"第三幕 自由一日", u"1.标本实验",
+                   u"2.孤独", u"后记"}));
+  std::vector<std::u16string> list = {u"　　书单："};
+  for (int n = 1; n <= 12; ++n) {
+    list.insert(
+        list.end(),
+        {u"", u"　　" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) + u"、一本书"});
+  }
+  EXPECT_TRUE(Scan(list).empty());
 }
 
 TEST(ExtendedSchemeTest, ALoneListIsNoScheme) {
@@ -304,15 +351,15 @@ TEST(ExtendedSchemeTest, ALoneListIsNoScheme) {
 }
 
 TEST(ExtendedSchemeTest, ChineseNumberedAndTitleNumeralBooks) {
-  const std::vector<std::u16string> wuxia = {
-      u"一 青衫磊落险峰行", u"　　青衫。", u"二 玉壁月华明", u"　　玉壁。",
-      u"三 马疾香幽",       u"　　马疾。", u"四 崖高人远",   u"　　一 二 三，他数着。"};
+  const std::vector<std::u16string> wuxia =
+      Chapters({u"一 青衫磊落险峰行", u"　　青衫。", u"二 玉壁月华明", u"　　玉壁。",
+                u"三 马疾香幽", u"　　马疾。", u"四 崖高人远", u"　　一 二 三，他数着。"});
   EXPECT_EQ(Headings(Scan(wuxia)),
             Shown({u"一 青衫磊落险峰行", u"二 玉壁月华明", u"三 马疾香幽", u"四 崖高人远"}));
 
-  const std::vector<std::u16string> titled = {u"星野变 一",  u"　　星空。", u"星野变 二",
-                                              u"　　原野。", u"他说 三",    u"星野变 三",
-                                              u"　　变化。", u"星野变 四"};
+  const std::vector<std::u16string> titled =
+      Chapters({u"星野变 一", u"　　星空。", u"星野变 二", u"　　原野。", u"　　他说 三",
+                u"星野变 三", u"　　变化。", u"星野变 四"});
   EXPECT_EQ(Headings(Scan(titled)),
             Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四"}));
 }

@@ -61,6 +61,9 @@ Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
       return i + 1 < text.size() && IsArabicDigit(text[i + 1]) ? Form::kNone : Form::kArabicDot;
     }
     if (mark == u'、') return Form::kArabicComma;
+    // A digit after a dash makes a date or a range (2010-04-23, 1871-1881), not a heading.
+    if ((mark == u'-' || mark == u'—') && i + 1 < text.size() && IsArabicDigit(text[i + 1]))
+      return Form::kNone;
     if (mark == u'|' || mark == u'｜' || mark == u':' || mark == u'：' || mark == u'-' ||
         mark == u'—' || mark == u'_')
       return Form::kArabicMark;

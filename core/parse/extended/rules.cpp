@@ -9,22 +9,9 @@ namespace {
 // Standalone lines are looked for only where the sample shows them and no other scheme.
 constexpr std::size_t kMinStandaloneInSample = 3;
 
-// Shapes that may go on from the scheme's last number. List shapes (1、 一、) may not: a list
-// inside chapter 1 would run on as chapters 2, 3 ….
-bool GoesOn(Form form) {
-  switch (form) {
-    case Form::kArabicDot:
-    case Form::kArabicSpace:
-    case Form::kArabicMark:
-    case Form::kArabicBare:
-    case Form::kChineseSpace:
-    case Form::kChineseBare:
-    case Form::kLatin:
-      return true;
-    default:
-      return false;
-  }
-}
+// Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
+// 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
+bool GoesOn(Form form) { return IsNumberedForm(form); }
 
 bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
 
@@ -40,7 +27,7 @@ Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbere
 
 void Rules::Tally(const Line& line) {
   const Candidate found = ClassifyInPlace(line, options_, true);
-  if (found.form != Form::kNone) tally_.Add(found);
+  if (found.form != Form::kNone) tally_.Add(found, observed_);
 }
 
 bool Rules::WantsWholeBook() const {
@@ -65,8 +52,16 @@ std::optional<Match> Rules::Judge(const Line& line) {
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
   const bool inScheme = scheme_.Accepts(found);
-  if (!inScheme && (!GoesOn(found.form) || lastNumber_ < 0 || found.number != lastNumber_ + 1 ||
-                    arabic != lastArabic_))
+  const bool numbered = IsNumberedForm(found.form);
+  const bool inList = numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
+  if (numbered) {
+    lastNumbered_ = judged_;
+    seenNumbered_ = true;
+  }
+  // A line that goes on from the scheme's last number in another shape (27 伊文斯 after
+  // 26．), standing apart from any other numbered line.
+  if (!inScheme && (!GoesOn(found.form) || inList || lastNumber_ < 0 ||
+                    found.number != lastNumber_ + 1 || arabic != lastArabic_))
     return std::nullopt;
   const std::u16string_view heading = line.text.substr(found.begin, found.end - found.begin);
   // The same heading again on the next line (a contents line before the chapter, or the heading

@@ -23,6 +23,7 @@ class Rules {
   void Observe(const Line& line) {
     if (MayHoldHeading(line.text, options_.numbered)) Tally(line);
     if (options_.standalone) standalone_.Add(line);
+    ++observed_;
   }
   // After the sample: true when the decision needs every line of the book observed, that is when
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
@@ -30,6 +31,7 @@ class Rules {
   void Decide();
   // Pass 2: every line of the book, in order.
   std::optional<Match> Next(const Line& line) {
+    ++judged_;
     if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
@@ -56,6 +58,12 @@ class Rules {
   // goes on from it is a heading too (27 伊文斯 after 26．).
   std::int64_t lastNumber_ = -1;
   bool lastArabic_ = false;
+  std::size_t observed_ = 0;  // lines observed
+  std::size_t judged_ = 0;    // lines given to Next
+  // The line of the last numbered line of any shape in pass 2, heading or not: a line that
+  // follows it within kMaxListGap lines is an item of the same list and does not go on.
+  std::size_t lastNumbered_ = 0;
+  bool seenNumbered_ = false;
 };
 
 }  // namespace fenmark::extended

@@ -40,21 +40,26 @@ bool Scheme::Accepts(const Candidate& candidate) const {
   }
 }
 
-void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny) {
+void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
+                        bool partBegins) {
   if (number == run.last) return;
   ++run.seen;
-  const bool first = run.seen == 1 && (number == 0 || number == 1);
-  if (first || number == run.last + 1 || number == lastAny + 1) {
+  const bool apart = run.seen == 1 || line - run.lastLine > kMaxListGap;
+  const bool one = number == 0 || number == 1;
+  const bool first = run.seen == 1 && one;
+  if (apart && (first || (partBegins && one) || number == run.last + 1 || number == lastAny + 1)) {
     ++run.steps;
   } else if (number < run.last) {
     ++run.restarts;
   }
   run.last = number;
+  run.lastLine = line;
 }
 
-void SchemeTally::Add(const Candidate& candidate) {
+void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
+  if (candidate.form == Form::kDi || candidate.form == Form::kJuan) diSinceNumbered_ = true;
   if (candidate.form == Form::kTitleNumeral) {
     auto it = std::find_if(stems_.begin(), stems_.end(),
                            [&](const Stem& s) { return s.title == candidate.stem; });
@@ -63,11 +68,16 @@ void SchemeTally::Add(const Candidate& candidate) {
       stems_.push_back({std::u16string(candidate.stem), {}});
       it = stems_.end() - 1;
     }
-    Count(it->run, candidate.number, it->run.last);
+    Count(it->run, candidate.number, it->run.last, line, false);
     return;
   }
   if (!IsNumberedForm(candidate.form)) return;
-  Count(runs_[Index(candidate.form)], candidate.number, lastAny_);
+  Run& run = runs_[Index(candidate.form)];
+  const std::size_t steps = run.steps;
+  const bool partBegins = diSinceNumbered_ && run.seen > 0;
+  Count(run, candidate.number, lastAny_, line, partBegins);
+  if (partBegins && run.steps > steps && candidate.number <= 1) ++diParts_;
+  diSinceNumbered_ = false;
   lastAny_ = candidate.number;
 }
 
@@ -79,7 +89,10 @@ Scheme SchemeTally::Decide() const {
     // Mostly in sequence and seldom starting again at 1 as lists do: then these numbers are the
     // book's chapters. A book with 第 chapters keeps its numbered lines as text unless they far
     // outnumber the 第 ones.
-    const bool diBook = diChapters_ >= kMinDiChapters && run.steps <= 4 * diChapters_;
+    // 第 chapters after which the numbers begin again are the parts the numbered chapters sit in
+    // (第一幕 … 1.路明非 2.梦想 … 第二幕 … 1.表白).
+    const std::size_t diChapters = diChapters_ - std::min(diChapters_, diParts_);
+    const bool diBook = diChapters >= kMinDiChapters && run.steps <= 4 * diChapters;
     if (run.steps >= kMinSteps && 2 * run.steps >= run.seen && 4 * run.restarts <= run.steps &&
         !diBook)
       scheme.forms.set(f);

@@ -30,17 +30,24 @@ struct Scheme {
   bool IsEmpty() const { return !diChapters && !HasNumbered(); }
 };
 
-// Counts the candidates of the sample, in order.
+// A numbered line this many lines or fewer after the last numbered line is an item of a list:
+// a list item with a short paragraph and blank lines between stands 4 lines from the next,
+// while a chapter holds more than two paragraphs.
+inline constexpr std::size_t kMaxListGap = 5;
+
+// Counts the candidates of the sample, in order; line is the candidate's line number.
 class SchemeTally {
  public:
-  void Add(const Candidate& candidate);
+  void Add(const Candidate& candidate, std::size_t line);
   Scheme Decide() const;
 
  private:
   struct Run {
     std::int64_t last = -1;
+    std::size_t lastLine = 0;
     std::size_t seen = 0;      // candidates, a repeat of the last number not counted
-    std::size_t steps = 0;     // numbers one above the last of their shape or of any shape
+    std::size_t steps = 0;     // numbers one above the last of their shape or of any shape, or
+                               // a 1 where a part begins, standing apart from the last
     std::size_t restarts = 0;  // numbers below the last of their shape
   };
   struct Stem {
@@ -48,12 +55,16 @@ class SchemeTally {
     Run run;
   };
 
-  static void Count(Run& run, std::int64_t number, std::int64_t lastAny);
+  static void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
+                    bool partBegins);
 
   std::array<Run, static_cast<std::size_t>(Form::kCount)> runs_{};
   std::vector<Stem> stems_;
   std::int64_t lastAny_ = -1;
   std::size_t diChapters_ = 0;
+  // 第 chapters after which the numbers begin again at 1: the book's parts, not its chapters.
+  std::size_t diParts_ = 0;
+  bool diSinceNumbered_ = false;
   std::size_t siteLeads_ = 0;
 };
 
