@@ -17,10 +17,7 @@ constexpr std::size_t kMaxNamedUnits = 30;
 // 正文 标题: a named heading behind a site's prefix.
 Candidate ParseNamed(std::u16string_view text, std::size_t from, bool sharedLine) {
   const std::size_t end = HeadingTextEnd(text, from, sharedLine);
-  if (end == from || end - from > kMaxNamedUnits) return {};
-  for (std::size_t k = from; k < end; ++k) {
-    if (IsSentenceMark(text[k])) return {};
-  }
+  if (end == from || end - from > kMaxNamedUnits || HoldsSentence(text, from, end)) return {};
   Candidate found;
   found.form = Form::kNamed;
   found.begin = from;

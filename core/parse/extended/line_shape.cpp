@@ -23,6 +23,14 @@ bool IsSentenceMark(char16_t ch) {
          ch == u'?';
 }
 
+bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < end; ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'。' || ch == u'；' || ch == u';') return true;
+  }
+  return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
+}
+
 std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool sharedLine) {
   if (!sharedLine) return TrimmedLineEnd(text, from);
   std::size_t end = text.size();

@@ -21,6 +21,10 @@ bool IsClausePunctuation(char16_t ch);
 // The clause marks and the marks that end a sentence: 。！？!?
 bool IsSentenceMark(char16_t ch);
 
+// Whether a title [from, end) reads as a sentence: titles may hold commas and question marks
+// (为了钱，他忍！); a full stop or a closing colon makes the line a sentence or the lead of a list.
+bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end);
+
 // The end of a heading text that starts at from: where the first paragraph begins on the same line
 // (a run of two or more U+3000, a TAB, or three spaces), else the line's end; trailing white space
 // is left out. Without sharedLine the heading runs to the line's end.

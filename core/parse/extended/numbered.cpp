@@ -15,16 +15,6 @@ constexpr std::size_t kMaxChineseDigits = 8;
 constexpr std::size_t kMaxTitleNumeralUnits = 24;
 constexpr std::size_t kMaxStemUnits = 16;
 
-// Titles may hold commas and question marks (为了钱，他忍！); a full stop or a closing colon
-// makes the line a sentence or the lead of a list.
-bool HoldsClause(std::u16string_view text, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i < end; ++i) {
-    const char16_t ch = text[i];
-    if (ch == u'。' || ch == u'；' || ch == u';') return true;
-  }
-  return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
-}
-
 std::size_t SkipSpaces(std::u16string_view text, std::size_t i, std::size_t end) {
   while (i < end && IsIndentSpace(text[i])) ++i;
   return i;
@@ -111,7 +101,7 @@ Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedL
   if (i < end) ++i;
   const std::int64_t number = NumeralValue(text.substr(runStart, runEnd - runStart));
   if (number < 0) return {};
-  if (HoldsClause(text, SkipSpaces(text, i, end), end)) return {};
+  if (HoldsSentence(text, SkipSpaces(text, i, end), end)) return {};
   return Make(form, from, end, number);
 }
 
@@ -131,7 +121,7 @@ Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine
   while (i < end && IsArabicDigit(text[i])) ++i;
   if (i == runStart || i - runStart > kMaxArabicDigits) return {};
   if (i < end && !IsTitleSeparator(text[i]) && text[i] < 0x3000) return {};  // Part2b, chapter1s
-  if (HoldsClause(text, i, end)) return {};
+  if (HoldsSentence(text, i, end)) return {};
   return Make(Form::kLatin, from, end, NumeralValue(text.substr(runStart, i - runStart)));
 }
 
@@ -143,7 +133,7 @@ Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine)
   const std::size_t end = HeadingTextEnd(text, from, sharedLine);
   if (end - from > kMaxHeadingUnits || i > end || (i < end && !IsTitleSeparator(text[i])))
     return {};  // 卷一卷
-  if (HoldsClause(text, i, end)) return {};
+  if (HoldsSentence(text, i, end)) return {};
   Candidate found = Make(Form::kJuan, from, end, NumeralValue(text.substr(runStart, i - runStart)));
   found.level = Level::kVolume;
   return found;
