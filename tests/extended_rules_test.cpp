@@ -428,6 +428,18 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
     di.insert(di.begin(), {chapter, u""});
   }
   EXPECT_EQ(Scan(di).size(), 3u);
+  // Once the book shows the scheme, a title with a blank line on one side counts too, and a last
+  // part that took 第 numbers neither ends the scheme nor leaves a gap in it.
+  std::vector<std::u16string> late = StandaloneBook(10);
+  late.insert(late.begin() + 3, {u"　　他说：“好。”", u"　　白云之桥", u""});
+  for (const char16_t* chapter : {u"第十一章 雪", u"第十二章 星"}) {
+    const std::vector<std::u16string> body = StandaloneBook(1);
+    late.insert(late.end(), {chapter, u""});
+    late.insert(late.end(), body.begin() + 2, body.end());
+  }
+  const std::vector<Found> all = Scan(late, true);
+  ASSERT_EQ(all.size(), 13u) << ::testing::PrintToString(Headings(all));
+  EXPECT_EQ(Show(all[1].heading), Show(u"白云之桥"));
 }
 
 TEST(ExtendedLineSplitTest, FindsEachKindOfLineEnd) {

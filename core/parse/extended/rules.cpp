@@ -8,6 +8,7 @@ namespace {
 
 // Standalone lines are looked for only where the sample shows them and no other scheme.
 constexpr std::size_t kMinStandaloneInSample = 3;
+constexpr std::size_t kStandalonePerDiHeading = 4;
 
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
 // 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
@@ -25,9 +26,11 @@ Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbere
 
 }  // namespace
 
-void Rules::Tally(const Line& line) {
+bool Rules::Tally(const Line& line) {
   const Candidate found = ClassifyInPlace(line, options_, true);
-  if (found.form != Form::kNone) tally_.Add(found, observed_);
+  if (found.form == Form::kNone) return false;
+  tally_.Add(found, observed_);
+  return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
 bool Rules::WantsWholeBook() const {
@@ -37,11 +40,16 @@ bool Rules::WantsWholeBook() const {
 
 void Rules::Decide() {
   scheme_ = tally_.Decide();
-  scheme_.standalone = options_.standalone && scheme_.IsEmpty() && standalone_.MakesScheme();
+  // Bare titles are the book's scheme when no numbered scheme holds and its 第 headings, if
+  // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
+  // there, a book of bare titles whose last part took numbers has many times more of them.
+  scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
+                       standalone_.count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
+                       standalone_.MakesScheme();
 }
 
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
-  const std::u16string_view title = StandaloneTitle(line);
+  const std::u16string_view title = StandaloneTitle(line, true);
   if (title.empty()) return std::nullopt;
   const auto begin = static_cast<std::size_t>(title.data() - line.text.data());
   return Match{begin, begin + title.size(), Level::kChapter};

@@ -21,8 +21,8 @@ class Rules {
   // Pass 1: every line that starts in the first kSchemeSampleBytes of the book, in order; then,
   // when WantsWholeBook, every further line of the book.
   void Observe(const Line& line) {
-    if (MayHoldHeading(line.text, options_.numbered)) Tally(line);
-    if (options_.standalone) standalone_.Add(line);
+    const bool heading = MayHoldHeading(line.text, options_.numbered) && Tally(line);
+    if (options_.standalone) standalone_.Add(line, heading);
     ++observed_;
   }
   // After the sample: true when the decision needs every line of the book observed, that is when
@@ -42,7 +42,8 @@ class Rules {
   const Scheme& scheme() const { return scheme_; }
 
  private:
-  void Tally(const Line& line);
+  // Whether the line has a shape that stands in every book (a 第 heading, a prologue word).
+  bool Tally(const Line& line);
   std::optional<Match> Judge(const Line& line);
   std::optional<Match> JudgeStandalone(const Line& line) const;
 

@@ -59,6 +59,7 @@ void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std
 void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
+  if (candidate.form == Form::kDi) ++diHeadings_;
   if (candidate.form == Form::kDi || candidate.form == Form::kJuan) diSinceNumbered_ = true;
   if (candidate.form == Form::kTitleNumeral) {
     auto it = std::find_if(stems_.begin(), stems_.end(),

@@ -40,6 +40,7 @@ class SchemeTally {
  public:
   void Add(const Candidate& candidate, std::size_t line);
   Scheme Decide() const;
+  std::size_t diHeadings() const { return diHeadings_; }
 
  private:
   struct Run {
@@ -62,6 +63,7 @@ class SchemeTally {
   std::vector<Stem> stems_;
   std::int64_t lastAny_ = -1;
   std::size_t diChapters_ = 0;
+  std::size_t diHeadings_ = 0;  // of any level
   // 第 chapters after which the numbers begin again at 1: the book's parts, not its chapters.
   std::size_t diParts_ = 0;
   bool diSinceNumbered_ = false;
