@@ -101,6 +101,11 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"5.第5章", Form::kDi, Level::kChapter, u"第5章"},
       {u"===第3章===", Form::kDi, Level::kChapter, u"第3章"},
       {u"【第一章】", Form::kDi, Level::kChapter, u"第一章"},
+      // 、 after a number or a decoration is the number's mark, a decoration too.
+      {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
+      {u"114、第一百一十四章", Form::kDi, Level::kChapter, u"第一百一十四章"},
+      {u"☆、第 1 章", Form::kDi, Level::kChapter, u"第 1 章"},
+      {u"●第一卷 夺宫", Form::kDi, Level::kVolume, u"第一卷 夺宫"},
       {u"　　浮生尽之第一章（1）", Form::kDi, Level::kChapter, u"浮生尽之第一章（1）"},
       // Prologue words, alone or with a title.
       {u"序章", Form::kPrologue, Level::kChapter, u"序章"},
@@ -111,6 +116,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"　　番外  诀别曲", Form::kPrologue, Level::kChapter, u"番外  诀别曲"},
       {u"尾声（上）", Form::kPrologue, Level::kChapter, u"尾声（上）"},
       {u"附录 陈世骧先生书函", Form::kPrologue, Level::kChapter, u"附录 陈世骧先生书函"},
+      {u"卷首语 ", Form::kPrologue, Level::kChapter, u"卷首语"},
+      {u"译者序", Form::kPrologue, Level::kChapter, u"译者序"},
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
       {u"【楔子】", Form::kPrologue, Level::kChapter, u"【楔子】"},
@@ -176,6 +183,7 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"“第三章 开始”",
       u"我们这一次一起去看的第一章",
       u"总之第一章写得不好",
+      u"他说、第一章 完",  // 、 after a word joins clauses
       // Prologue words as the start of prose.
       u"序幕拉开了",
       u"前言不搭后语",

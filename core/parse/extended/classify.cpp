@@ -2,6 +2,7 @@
 
 #include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/di_heading.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numbered.h"
@@ -63,8 +64,8 @@ Candidate ClassifyLine(std::u16string_view text, const Options& options, bool nu
     return AfterSiteLead(text, from, options, numbered);
   if (options.prologue) {
     // A prologue word may stand in brackets: 【楔子】, [番外] 深夜.
-    const bool bracketed = (first == u'【' || first == u'[') && from + 1 < text.size() &&
-                           CanStartPrologue(text[from + 1]);
+    const bool bracketed = lexicon::Contains(lexicon::kOpenBrackets, first) &&
+                           from + 1 < text.size() && CanStartPrologue(text[from + 1]);
     if (CanStartPrologue(first) || bracketed) {
       Candidate found = ParsePrologue(text, bracketed ? from + 1 : from, options.sharedLine);
       if (found.form != Form::kNone) {
@@ -79,8 +80,7 @@ Candidate ClassifyLine(std::u16string_view text, const Options& options, bool nu
     if (led.form != Form::kNone) return led;
   }
   if (!options.numbered || !numbered) return {};
-  if (IsNumeral(first) || first == u'【' || first == u'[' || first == u'〔' || first == u'（' ||
-      first == u'(')
+  if (IsNumeral(first) || lexicon::Contains(lexicon::kOpenBrackets, first))
     return ParseNumbered(text, from, options.sharedLine);
   if (first == u'C' || first == u'c' || first == u'P' || first == u'p')
     return ParseLatin(text, from, options.sharedLine);

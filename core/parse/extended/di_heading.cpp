@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
@@ -14,34 +15,13 @@ namespace {
 constexpr char16_t kMarker = u'第';
 
 bool UnitLevel(char16_t ch, bool narrow, Level& level) {
-  switch (ch) {
-    case u'册':
-    case u'卷':
-      level = Level::kVolume;
-      return true;
-    case u'部':
-    case u'季':
-      level = Level::kPart;
-      return true;
-    case u'集':
-    case u'章':
-    case u'回':
-    case u'节':
-      level = Level::kChapter;
-      return true;
-    case u'冊':
-      level = Level::kVolume;
-      return !narrow;
-    case u'節':
-    case u'幕':
-    case u'话':
-    case u'話':
-    case u'篇':
-      level = Level::kChapter;
-      return !narrow;
-    default:
-      return false;
+  for (const lexicon::Unit& unit : lexicon::kUnits) {
+    if (unit.ch == ch) {
+      level = unit.level;
+      return unit.legacy || !narrow;
+    }
   }
+  return false;
 }
 
 // What follows the unit up to end makes the run prose.
@@ -139,7 +119,11 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
     // The legacy lead-in alone.
     return spaced ? ParseDiHeading(text, at, at, options, true) : Candidate{};
   }
-  for (char16_t ch : lead) {
+  // 、 after a digit or a decoration is the number's mark (5、第5章, ☆、第一章), a decoration;
+  // anywhere else it joins a sentence's clauses.
+  for (std::size_t k = 0; k < lead.size(); ++k) {
+    const char16_t ch = lead[k];
+    if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
     if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"') return {};
   }
   if (spaced) return ParseDiHeading(text, at, at, options, true);

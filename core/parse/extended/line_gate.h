@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/parse/extended/cjk_bits.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
 #include "core/sse2.h"
@@ -13,20 +14,55 @@ namespace fenmark::extended {
 
 // Ideographs that begin a heading: 第, 正 (正文), 卷, Chinese numerals, the first characters of
 // prologue words.
-inline constexpr CjkBits kHeadingStarters(
-    u"第正卷"
-    u"零一二三四五六七八九十两兩百千万萬壹贰貳叁參肆伍陆陸柒捌玖拾佰仟廿卅"
-    u"序楔引前番尾后後终終大外附代自跋出");
+constexpr CjkBits MakeHeadingStarters() {
+  CjkBits bits(lexicon::kOtherStarters);
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  return bits;
+}
+inline constexpr CjkBits kHeadingStarters = MakeHeadingStarters();
 
-// Marks that may stand before a 第 as decoration: ===第3章===, 5.第5章, 【第一章】.
-bool IsDecoration(char16_t ch);
+// Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】), digits
+// included.
+constexpr UnitBits MakeDecorations() {
+  UnitBits bits(lexicon::kDecorations);
+  bits.Add(u"0123456789０１２３４５６７８９");
+  return bits;
+}
+inline constexpr UnitBits kDecorations = MakeDecorations();
 
-// Below the ideographs: digits, brackets, C/P (Chapter, Part), 〇 ○ and decorations.
-bool IsOtherStarter(char16_t ch);
+// Below the ideographs: decorations and digits, brackets, C/P (Chapter, Part), 〇 ○.
+constexpr UnitBits MakeOtherStarters() {
+  UnitBits bits = MakeDecorations();
+  bits.Add(lexicon::kLatinStarters).Add(lexicon::kOpenBrackets);
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
+    if (!CjkBits::IsIdeograph(numeral.ch)) bits.Add(numeral.ch);
+  }
+  return bits;
+}
+inline constexpr UnitBits kOtherStarters = MakeOtherStarters();
 
-inline bool IsHeadingStarter(char16_t ch) {
+constexpr bool IsDecoration(char16_t ch) { return kDecorations.Has(ch); }
+constexpr bool IsOtherStarter(char16_t ch) { return kOtherStarters.Has(ch); }
+
+constexpr bool IsHeadingStarter(char16_t ch) {
   return CjkBits::IsIdeograph(ch) ? kHeadingStarters.Has(ch) : IsOtherStarter(ch);
 }
+
+// Every word the classifier looks for at a line's start passes the gate.
+constexpr bool GateTakesEveryStart() {
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (!kHeadingStarters.Has(word[0])) return false;
+  }
+  for (char16_t ch : lexicon::kOpenBrackets) {
+    if (!kOtherStarters.Has(ch)) return false;
+  }
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
+    if (!IsHeadingStarter(numeral.ch)) return false;
+  }
+  return kHeadingStarters.Has(u'第');
+}
+static_assert(GateTakesEveryStart(), "the gate lets through every start the classifier takes");
 
 // A 第 after a lead stands within this many units of the line's first character.
 inline constexpr std::size_t kMarkerWindow = 13;

@@ -4,23 +4,10 @@
 
 namespace fenmark::extended {
 
-bool IsClausePunctuation(char16_t ch) {
-  switch (ch) {
-    case u'，':
-    case u'。':
-    case u'；':
-    case u'、':
-    case u',':
-    case u';':
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsClausePunctuation(char16_t ch) { return lexicon::Contains(lexicon::kClauseMarks, ch); }
 
 bool IsSentenceMark(char16_t ch) {
-  return IsClausePunctuation(ch) || ch == u'。' || ch == u'！' || ch == u'？' || ch == u'!' ||
-         ch == u'?';
+  return IsClausePunctuation(ch) || lexicon::Contains(lexicon::kSentenceEnds, ch);
 }
 
 bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) {
@@ -48,9 +35,7 @@ std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool shar
 
 namespace {
 
-bool IsOpeningBracket(char16_t ch) {
-  return ch == u'[' || ch == u'［' || ch == u'【' || ch == u'(' || ch == u'（' || ch == u'〔';
-}
+bool IsOpeningBracket(char16_t ch) { return lexicon::Contains(lexicon::kOpenBrackets, ch); }
 
 // An opening poem: 诗曰：, 词曰：, 诗云：.
 bool OpensPoem(std::u16string_view text, std::size_t i) {

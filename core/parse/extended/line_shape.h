@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/parse/extended/lexicon.h"
+
 namespace fenmark::extended {
 
 // Indentation: U+3000, TAB, U+0020, U+00A0.
 inline bool IsIndentSpace(char16_t ch) {
   return ch == u' ' || ch == u'\u3000' || ch == u'\t' || ch == u'\u00A0';
 }
+static_assert(lexicon::kIndentSpaces == u" \u3000\t\u00A0", "IsIndentSpace tests the same marks");
 
 inline std::size_t SkipIndent(std::u16string_view text, std::size_t from = 0) {
   while (from < text.size() && IsIndentSpace(text[from])) ++from;

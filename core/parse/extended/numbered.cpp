@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
 #include "core/parse/extended/prose_guards.h"
@@ -66,9 +67,8 @@ Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
 
 Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedLine) {
   std::size_t i = from;
-  const char16_t open = text[i];
-  const bool bracket =
-      open == u'【' || open == u'[' || open == u'〔' || open == u'（' || open == u'(';
+  const std::size_t open = lexicon::kOpenBrackets.find(text[i]);
+  const bool bracket = open != std::u16string_view::npos;
   if (bracket) ++i;
   if (i >= text.size()) return {};
   const bool arabic = IsArabicDigit(text[i]);
@@ -83,12 +83,7 @@ Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedL
 
   Form form = Form::kNone;
   if (bracket) {
-    const char16_t close = open == u'【'   ? u'】'
-                           : open == u'['  ? u']'
-                           : open == u'（' ? u'）'
-                           : open == u'('  ? u')'
-                                           : u'〕';
-    if (i >= text.size() || text[i] != close) return {};
+    if (i >= text.size() || text[i] != lexicon::kCloseBrackets[open]) return {};
     form = Form::kArabicMark;
   } else {
     form = ShapeAfterRun(text, i, arabic);
