@@ -158,13 +158,7 @@ Line LineAt(const std::vector<BookLine>& lines, std::size_t i) {
               i + 1 < lines.size() ? cut(lines[i + 1].text) : std::u16string_view()};
 }
 
-const char* FormName(Form form) {
-  static const char* const kNames[] = {
-      "none",          "di",           "prologue",    "juan",        "arabic-dot",
-      "arabic-comma",  "arabic-space", "arabic-mark", "arabic-bare", "chinese-comma",
-      "chinese-space", "chinese-bare", "latin",       "named",       "title-numeral"};
-  return kNames[static_cast<std::size_t>(form)];
-}
+const char* FormName(Form form) { return fenmark::extended::ShapeOf(form).name; }
 
 std::size_t RunRules(const Book& book, const Options& options, bool print, bool forms,
                      bool showScheme) {

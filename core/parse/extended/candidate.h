@@ -30,6 +30,43 @@ enum class Form : std::uint8_t {
   kCount
 };
 
+// What each shape is, one row per Form in its order: its name (for the harness), whether it
+// counts in every book or only in one whose scheme it is, whether it carries a number that goes
+// on from heading to heading, and whether that number is arabic.
+struct Shape {
+  Form form;
+  const char* name;
+  bool everyBook;
+  bool numbered;
+  bool arabic;
+};
+inline constexpr Shape kShapes[] = {
+    {Form::kNone, "none", false, false, false},
+    {Form::kDi, "di", true, false, false},
+    {Form::kPrologue, "prologue", true, false, false},
+    {Form::kJuan, "juan", true, false, false},
+    {Form::kArabicDot, "arabic-dot", false, true, true},
+    {Form::kArabicComma, "arabic-comma", false, true, true},
+    {Form::kArabicSpace, "arabic-space", false, true, true},
+    {Form::kArabicMark, "arabic-mark", false, true, true},
+    {Form::kArabicBare, "arabic-bare", false, true, true},
+    {Form::kChineseComma, "chinese-comma", false, true, false},
+    {Form::kChineseSpace, "chinese-space", false, true, false},
+    {Form::kChineseBare, "chinese-bare", false, true, false},
+    {Form::kLatin, "latin", false, true, true},
+    {Form::kNamed, "named", false, false, false},
+    {Form::kTitleNumeral, "title-numeral", false, false, false},
+};
+constexpr bool ShapesInFormOrder() {
+  for (std::size_t i = 0; i < sizeof kShapes / sizeof kShapes[0]; ++i) {
+    if (static_cast<std::size_t>(kShapes[i].form) != i) return false;
+  }
+  return sizeof kShapes / sizeof kShapes[0] == static_cast<std::size_t>(Form::kCount);
+}
+static_assert(ShapesInFormOrder(), "one row per Form, in its order");
+
+constexpr const Shape& ShapeOf(Form form) { return kShapes[static_cast<std::size_t>(form)]; }
+
 struct Candidate {
   Form form = Form::kNone;
   Level level = Level::kChapter;

@@ -19,25 +19,11 @@ constexpr std::size_t Index(Form form) { return static_cast<std::size_t>(form); 
 
 }  // namespace
 
-bool IsNumberedForm(Form form) { return form >= Form::kArabicDot && form <= Form::kLatin; }
-
-bool IsArabicForm(Form form) {
-  return (form >= Form::kArabicDot && form <= Form::kArabicBare) || form == Form::kLatin;
-}
-
 bool Scheme::Accepts(const Candidate& candidate) const {
-  switch (candidate.form) {
-    case Form::kNone:
-      return false;
-    case Form::kDi:
-    case Form::kPrologue:
-    case Form::kJuan:
-      return true;
-    case Form::kTitleNumeral:
-      return std::find(stems.begin(), stems.end(), candidate.stem) != stems.end();
-    default:
-      return forms[Index(candidate.form)];
-  }
+  if (ShapeOf(candidate.form).everyBook) return true;
+  if (candidate.form == Form::kTitleNumeral)
+    return std::find(stems.begin(), stems.end(), candidate.stem) != stems.end();
+  return forms[Index(candidate.form)];
 }
 
 void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
@@ -85,7 +71,9 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
 Scheme SchemeTally::Decide() const {
   Scheme scheme;
   scheme.diChapters = diChapters_ >= kMinDiChapters;
-  for (std::size_t f = Index(Form::kArabicDot); f <= Index(Form::kLatin); ++f) {
+  for (const Shape& shape : kShapes) {
+    if (!shape.numbered) continue;
+    const std::size_t f = Index(shape.form);
     const Run& run = runs_[f];
     // Mostly in sequence and seldom starting again at 1 as lists do: then these numbers are the
     // book's chapters. A book with 第 chapters keeps its numbered lines as text unless they far

@@ -14,9 +14,9 @@
 
 namespace fenmark::extended {
 
-// The shapes that count only in a book that uses them; the arabic ones among them.
-bool IsNumberedForm(Form form);
-bool IsArabicForm(Form form);
+// The numbered shapes, which count only in a book that uses them; the arabic ones among them.
+constexpr bool IsNumberedForm(Form form) { return ShapeOf(form).numbered; }
+constexpr bool IsArabicForm(Form form) { return ShapeOf(form).arabic; }
 
 struct Scheme {
   std::bitset<static_cast<std::size_t>(Form::kCount)> forms;
