@@ -396,6 +396,29 @@ TEST(ExtendedSchemeTest, ClauseInATitleNeedsALineSetOff) {
   EXPECT_TRUE(Scan({u"", u"第三节比赛结束的时候，他们走了。", u""}).empty());
 }
 
+// A contents list at the front is no run of headings when its first entry comes again where the
+// text begins; a run that never comes again (a list of another book's titles) stays.
+TEST(ExtendedSchemeTest, FrontContentsListIsNoRunOfHeadings) {
+  const std::initializer_list<const char16_t*> list = {
+      u"　　目录",        u"　　第一章 血尸", u"　　第二章 五十年后",
+      u"　　第三章 尸洞", u"　　第四章 棺材", u"　　第五章 青眼狐尸"};
+  std::vector<std::u16string> book(list.begin(), list.end());
+  for (const char16_t* chapter :
+       {u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞", u"第四章 棺材", u"第五章 青眼狐尸"}) {
+    const std::vector<std::u16string> body = Chapters({chapter});
+    book.insert(book.end(), body.begin(), body.end());
+  }
+  EXPECT_EQ(Headings(Scan(book)), Shown({u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞",
+                                         u"第四章 棺材", u"第五章 青眼狐尸"}));
+  // Another first entry: the list names other chapters, and stays.
+  book[1] = u"　　第一章 序曲";
+  EXPECT_EQ(Scan(book).size(), 10u);
+  // A volume, a part and a chapter heading one after another are no list.
+  const std::vector<std::u16string> opening = Chapters(
+      {u"　　第一卷 风起", u"　　第一部 云涌", u"第一章 开端", u"第二章 续", u"第一章 开端"});
+  EXPECT_EQ(Scan(opening).size(), 5u);
+}
+
 TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {
   const std::vector<Found> found =
       Scan({u"第一卷 风起", u"第一卷 风起", u"第一部 云涌", u"第一章 开端", u"第一卷 风起",

@@ -6,7 +6,8 @@
 //                 [--forms] [--scheme] [--bench N] BOOK
 //
 // --off switches rules off by name (indent, wide, guards, decorations, prologue, numbered,
-// shared, standalone) to measure each one's gain; --forms adds each heading's shape to its entry;
+// shared, standalone, spacing, contents) to measure each one's gain; --forms adds each heading's
+// shape to its entry;
 // --scheme prints the shapes the book's scheme takes (to stderr); --bench N times N scans of the
 // decoded book against the legacy 第 scan and prints the figures instead.
 #include <algorithm>
@@ -325,7 +326,8 @@ int main(int argc, char** argv) {
       {"indent", &Options::indent},      {"wide", &Options::wideNumerals},
       {"guards", &Options::proseGuards}, {"decorations", &Options::decorations},
       {"prologue", &Options::prologue},  {"numbered", &Options::numbered},
-      {"shared", &Options::sharedLine},  {"standalone", &Options::standalone}};
+      {"shared", &Options::sharedLine},  {"standalone", &Options::standalone},
+      {"spacing", &Options::spacing},    {"contents", &Options::frontContents}};
   for (std::string name; std::getline(offs, name, ',');) {
     const auto* rule = std::find_if(std::begin(kRules), std::end(kRules),
                                     [&](const auto& r) { return name == r.first; });

@@ -82,14 +82,16 @@ struct Candidate {
 
 // Switches for the rules, so each one's gain can be measured on its own; all on by default.
 struct Options {
-  bool indent = true;        // 第 after white space at the line start
-  bool wideNumerals = true;  // 〇, full-width digits, formal numerals, 冊 節 幕 话 篇
-  bool proseGuards = true;   // 部分, 第一卷，… and 第 inside a sentence are not headings
-  bool decorations = true;   // 浮生尽之第一章, 5.第5章, ===第3章===
-  bool prologue = true;      // 序章, 楔子, 后记 …
-  bool numbered = true;      // headings without 第 in books that use them
-  bool sharedLine = true;    // heading and first paragraph on one line
-  bool standalone = true;    // standalone title lines in a book with no other scheme
+  bool indent = true;         // 第 after white space at the line start
+  bool wideNumerals = true;   // 〇, full-width digits, formal numerals, 冊 節 幕 话 篇
+  bool proseGuards = true;    // 部分, 第一卷，… and 第 inside a sentence are not headings
+  bool decorations = true;    // 浮生尽之第一章, 5.第5章, ===第3章===
+  bool prologue = true;       // 序章, 楔子, 后记 …
+  bool numbered = true;       // headings without 第 in books that use them
+  bool sharedLine = true;     // heading and first paragraph on one line
+  bool standalone = true;     // standalone title lines in a book with no other scheme
+  bool frontContents = true;  // a contents list at the front is not a run of headings
+  bool spacing = true;        // numbered lines close together are a list; parts restart at 1
 };
 
 }  // namespace fenmark::extended

@@ -30,6 +30,8 @@ bool Rules::Tally(const Line& line) {
   const Candidate found = ClassifyInPlace(line, options_, true);
   if (found.form == Form::kNone) return false;
   tally_.Add(found, observed_);
+  if (options_.frontContents)
+    contents_.Add(observed_, line.text.substr(found.begin, found.end - found.begin));
   return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
@@ -61,7 +63,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
   const bool arabic = IsArabicForm(found.form);
   const bool inScheme = scheme_.Accepts(found);
   const bool numbered = IsNumberedForm(found.form);
-  const bool inList = numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
+  const bool inList =
+      options_.spacing && numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
   if (numbered) {
     lastNumbered_ = judged_;
     seenNumbered_ = true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/parse/extended/candidate.h"
+#include "core/parse/extended/front_contents.h"
 #include "core/parse/extended/heading_types.h"
 #include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/scheme.h"
@@ -16,7 +17,7 @@ namespace fenmark::extended {
 
 class Rules {
  public:
-  explicit Rules(Options options = {}) : options_(options) {}
+  explicit Rules(Options options = {}) : options_(options), tally_(options.spacing) {}
 
   // Pass 1: every line that starts in the first kSchemeSampleBytes of the book, in order; then,
   // when WantsWholeBook, every further line of the book.
@@ -31,7 +32,7 @@ class Rules {
   void Decide();
   // Pass 2: every line of the book, in order.
   std::optional<Match> Next(const Line& line) {
-    ++judged_;
+    if (contents_.Holds(judged_++)) return std::nullopt;
     if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
@@ -50,6 +51,7 @@ class Rules {
   Options options_;
   SchemeTally tally_;
   StandaloneSpread standalone_;
+  FrontContents contents_;
   Scheme scheme_;
   // A volume or part heading that repeats the one just before it, with no chapter between, marks
   // the same place twice.

@@ -27,10 +27,10 @@ bool Scheme::Accepts(const Candidate& candidate) const {
 }
 
 void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
-                        bool partBegins) {
+                        bool partBegins) const {
   if (number == run.last) return;
   ++run.seen;
-  const bool apart = run.seen == 1 || line - run.lastLine > kMaxListGap;
+  const bool apart = !spacing_ || run.seen == 1 || line - run.lastLine > kMaxListGap;
   const bool one = number == 0 || number == 1;
   const bool first = run.seen == 1 && one;
   if (apart && (first || (partBegins && one) || number == run.last + 1 || number == lastAny + 1)) {
@@ -61,7 +61,7 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   if (!IsNumberedForm(candidate.form)) return;
   Run& run = runs_[Index(candidate.form)];
   const std::size_t steps = run.steps;
-  const bool partBegins = diSinceNumbered_ && run.seen > 0;
+  const bool partBegins = spacing_ && diSinceNumbered_ && run.seen > 0;
   Count(run, candidate.number, lastAny_, line, partBegins);
   if (partBegins && run.steps > steps && candidate.number <= 1) ++diParts_;
   diSinceNumbered_ = false;

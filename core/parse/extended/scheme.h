@@ -38,6 +38,8 @@ inline constexpr std::size_t kMaxListGap = 5;
 // Counts the candidates of the sample, in order; line is the candidate's line number.
 class SchemeTally {
  public:
+  // spacing: a step must stand apart from the last number, and 1 may begin a part.
+  explicit SchemeTally(bool spacing = true) : spacing_(spacing) {}
   void Add(const Candidate& candidate, std::size_t line);
   Scheme Decide() const;
   std::size_t diHeadings() const { return diHeadings_; }
@@ -56,11 +58,12 @@ class SchemeTally {
     Run run;
   };
 
-  static void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
-                    bool partBegins);
+  void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
+             bool partBegins) const;
 
   std::array<Run, static_cast<std::size_t>(Form::kCount)> runs_{};
   std::vector<Stem> stems_;
+  bool spacing_;
   std::int64_t lastAny_ = -1;
   std::size_t diChapters_ = 0;
   std::size_t diHeadings_ = 0;  // of any level
