@@ -67,6 +67,25 @@ static_assert(ShapesInFormOrder(), "one row per Form, in its order");
 
 constexpr const Shape& ShapeOf(Form form) { return kShapes[static_cast<std::size_t>(form)]; }
 
+// The named guards that turn a 第 run away as prose, or a heading away where it stands.
+enum class Guard : std::uint8_t {
+  kNone,
+  kListLead,       // 第一册<七星鲁王宫>，包括： (ends in a colon: the lead of a list)
+  kMarkAfterUnit,  // 第一部分，… 第一卷，… (a clause or sentence mark right after the unit)
+  kUnitWord,       // 第一节课 第六回合 第二篇文章 (the unit begins a word), 第一卷的 (a particle)
+  kClauseInTitle,  // 第三节比赛结束的时候，… (a clause in a title straight after the unit)
+  kNotApart,       // 总之第一章写得不好 (a 第 behind a lead, its title not set apart)
+  kLeadSentence,   // 他说，第一章 完 (a lead with clause marks or quotes)
+  kNotSetOff,      // a title with a clause mark on a line no blank line sets off
+  kFrontContents,  // a line of the contents list at the front
+  kCount
+};
+inline constexpr const char* kGuardNames[] = {
+    "none",   "list-lead",     "mark-after-unit", "unit-word",     "clause-in-title",
+    "not-apart", "lead-sentence", "not-set-off",     "front-contents"};
+static_assert(sizeof kGuardNames / sizeof kGuardNames[0] == static_cast<std::size_t>(Guard::kCount),
+              "a name per guard");
+
 struct Candidate {
   Form form = Form::kNone;
   Level level = Level::kChapter;
@@ -78,6 +97,7 @@ struct Candidate {
   // A heading only when a blank line sets its line off (第164章飘渺，重逢: a title straight after
   // the unit that holds a clause mark and does not end as a sentence).
   bool needsAlone = false;
+  Guard guard = Guard::kNone;  // with kNone: the guard that turned the line away
 };
 
 // Switches for the rules, so each one's gain can be measured on its own; all on by default.

@@ -24,17 +24,23 @@ bool UnitLevel(char16_t ch, bool narrow, Level& level) {
   return false;
 }
 
-// What follows the unit up to end makes the run prose.
-bool ReadsAsProse(std::u16string_view text, std::size_t unit, std::size_t end) {
+// The guard that what follows the unit up to end trips, making the run prose.
+Guard ProseGuard(std::u16string_view text, std::size_t unit, std::size_t end) {
   const std::size_t after = unit + 1;
-  if (after >= end) return false;
-  // The lead of a list: 第一册<七星鲁王宫>，包括：
-  if (text[end - 1] == u'：' || text[end - 1] == u':') return true;
+  if (after >= end) return Guard::kNone;
+  if (text[end - 1] == u'：' || text[end - 1] == u':') return Guard::kListLead;
   const char16_t next = text[after];
-  if (IsSentenceMark(next)) return true;
-  if (IsTitleSeparator(next)) return false;
-  // A title straight after the unit: short, no clause marks, no sentence particle or unit word.
-  return text[unit] == u'篇' || IsProseAfterUnit(text[unit], next);
+  if (IsSentenceMark(next)) return Guard::kMarkAfterUnit;
+  if (IsTitleSeparator(next)) return Guard::kNone;
+  // A title straight after the unit: no sentence particle or unit word.
+  return text[unit] == u'篇' || IsProseAfterUnit(text[unit], next) ? Guard::kUnitWord
+                                                                   : Guard::kNone;
+}
+
+Candidate Rejected(Guard guard) {
+  Candidate found;
+  found.guard = guard;
+  return found;
 }
 
 // How a paragraph ends, and a heading does not.
@@ -87,14 +93,15 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
     // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
     // title is one even when the line runs on.
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
-    if (ReadsAsProse(text, i, end)) return {};
+    const Guard guard = ProseGuard(text, i, end);
+    if (guard != Guard::kNone) return Rejected(guard);
   }
   const bool clause = options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
                       HoldsClauseMark(text, i + 1, end);
-  if (clause && (apart || EndsSentence(text[end - 1]))) return {};
+  if (clause && (apart || EndsSentence(text[end - 1]))) return Rejected(Guard::kClauseInTitle);
   if (apart && options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
       !IsDecoration(text[i + 1]))
-    return {};
+    return Rejected(Guard::kNotApart);
   Candidate found;
   found.form = Form::kDi;
   found.level = level;
@@ -124,7 +131,8 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   for (std::size_t k = 0; k < lead.size(); ++k) {
     const char16_t ch = lead[k];
     if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
-    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"') return {};
+    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"')
+      return Rejected(Guard::kLeadSentence);
   }
   if (spaced) return ParseDiHeading(text, at, at, options, true);
   if (!options.decorations) return {};

@@ -20,7 +20,10 @@ bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
 // is not.
 Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
   Candidate found = ClassifyLine(line.text, options, numbered);
-  if (found.needsAlone && !IsBlank(line.previous) && !IsBlank(line.next)) return {};
+  if (found.needsAlone && !IsBlank(line.previous) && !IsBlank(line.next)) {
+    found = {};
+    found.guard = Guard::kNotSetOff;
+  }
   return found;
 }
 
@@ -59,6 +62,7 @@ std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
 
 std::optional<Match> Rules::Judge(const Line& line) {
   const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered());
+  rejected_ = found.guard;
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
   const bool inScheme = scheme_.Accepts(found);

@@ -32,7 +32,11 @@ class Rules {
   void Decide();
   // Pass 2: every line of the book, in order.
   std::optional<Match> Next(const Line& line) {
-    if (contents_.Holds(judged_++)) return std::nullopt;
+    rejected_ = Guard::kNone;
+    if (contents_.Holds(judged_++)) {
+      rejected_ = Guard::kFrontContents;
+      return std::nullopt;
+    }
     if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
@@ -41,6 +45,9 @@ class Rules {
   }
 
   const Scheme& scheme() const { return scheme_; }
+  // The guard that turned away the last line Next gave no heading for (kNone: it had no
+  // heading's shape, or its shape is not the book's scheme).
+  Guard rejected() const { return rejected_; }
 
  private:
   // Whether the line has a shape that stands in every book (a 第 heading, a prologue word).
@@ -67,6 +74,7 @@ class Rules {
   // follows it within kMaxListGap lines is an item of the same list and does not go on.
   std::size_t lastNumbered_ = 0;
   bool seenNumbered_ = false;
+  Guard rejected_ = Guard::kNone;
 };
 
 }  // namespace fenmark::extended
