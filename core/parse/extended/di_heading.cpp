@@ -89,19 +89,25 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
     if (inner.form != Form::kNone) return inner;
   }
   std::size_t end = HeadingTextEnd(text, begin, options.sharedLine);
+  bool wordAlone = false;
   if (options.proseGuards) {
     // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
     // title is one even when the line runs on.
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
     const Guard guard = ProseGuard(text, i, end);
-    if (guard != Guard::kNone) return Rejected(guard);
+    // A unit word that ends the line (第三部分 alone) names a part of the book; set off by a blank
+    // line it is a heading, while 第一部分，… goes on as a sentence.
+    wordAlone = guard == Guard::kUnitWord && i + 2 == end && text[i] != u'篇' &&
+                !lexicon::Contains(lexicon::kParticles, text[i + 1]);
+    if (guard != Guard::kNone && !wordAlone) return Rejected(guard);
   }
-  const bool clause = options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
-                      HoldsClauseMark(text, i + 1, end);
-  if (clause && (apart || EndsSentence(text[end - 1]))) return Rejected(Guard::kClauseInTitle);
+  const bool clauseMark = options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
+                          HoldsClauseMark(text, i + 1, end);
+  if (clauseMark && (apart || EndsSentence(text[end - 1]))) return Rejected(Guard::kClauseInTitle);
   if (apart && options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
       !IsDecoration(text[i + 1]))
     return Rejected(Guard::kNotApart);
+  const bool clause = clauseMark || wordAlone;
   Candidate found;
   found.form = Form::kDi;
   found.level = level;
