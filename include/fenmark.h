@@ -63,7 +63,13 @@ typedef enum {
   FENMARK_BIG5 = 4 /* code page 950, likewise */
 } fenmark_encoding;
 
-typedef enum { FENMARK_VOLUME = 0, FENMARK_PART = 1, FENMARK_CHAPTER = 2 } fenmark_level;
+/* volume > part > chapter > section; the legacy rules give no sections. */
+typedef enum {
+  FENMARK_VOLUME = 0,
+  FENMARK_PART = 1,
+  FENMARK_CHAPTER = 2,
+  FENMARK_SECTION = 3 /* a numbered section inside a chapter */
+} fenmark_level;
 
 typedef enum {
   FENMARK_RULES_LEGACY = 0,  /* exactly the legacy list's headings */
@@ -75,9 +81,10 @@ typedef struct {
   const char* volume; /* UTF-8: the current volume heading's text, "" when none */
   const char* part;   /* UTF-8: the current part heading's text, "" when none */
   fenmark_level level;
-  uint64_t offset; /* exact byte offset in the file of the heading's first character */
-  uint64_t length; /* bytes from offset to the end of the heading's line (line end excluded) */
-  uint64_t line;   /* 1-based; a line ends at LF, CR LF, a lone CR or U+2029 */
+  uint64_t offset;     /* exact byte offset in the file of the heading's first character */
+  uint64_t length;     /* bytes from offset to the end of the heading's line (line end excluded) */
+  uint64_t line;       /* 1-based; a line ends at LF, CR LF, a lone CR or U+2029 */
+  const char* chapter; /* UTF-8: a section's enclosing chapter heading's text, "" when none */
 } fenmark_heading;
 
 typedef struct {

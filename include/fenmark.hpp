@@ -28,7 +28,12 @@ enum class Encoding {
   kGbk = FENMARK_GBK,
   kBig5 = FENMARK_BIG5
 };
-enum class Level { kVolume = FENMARK_VOLUME, kPart = FENMARK_PART, kChapter = FENMARK_CHAPTER };
+enum class Level {
+  kVolume = FENMARK_VOLUME,
+  kPart = FENMARK_PART,
+  kChapter = FENMARK_CHAPTER,
+  kSection = FENMARK_SECTION
+};
 // A library without the extended rules refuses them: Error with FENMARK_E_ARGUMENT.
 enum class Rules { kLegacy = FENMARK_RULES_LEGACY, kExtended = FENMARK_RULES_EXTENDED };
 
@@ -40,6 +45,7 @@ struct Heading {
   std::uint64_t offset = 0;  // byte offset of the heading's first character in the input
   std::uint64_t length = 0;  // bytes to the end of its line, the line end excluded
   std::uint64_t line = 0;    // 1-based
+  std::string chapter;       // a section's enclosing chapter heading's text, "" when none
 };
 
 struct Options {
@@ -82,7 +88,7 @@ inline int OnHeading(const fenmark_heading* h, void* user) {
   Call& call = *static_cast<Call*>(user);
   try {
     Heading heading{Text(h->text), Text(h->volume), Text(h->part), static_cast<Level>(h->level),
-                    h->offset,     h->length,       h->line};
+                    h->offset,     h->length,       h->line,       Text(h->chapter)};
     return (*call.on_heading)(heading) ? 0 : 1;
   } catch (...) {
     call.failure = std::current_exception();

@@ -8,7 +8,7 @@ from pathlib import Path
 _NAME = {"win32": "fenmark.dll", "darwin": "libfenmark.dylib"}.get(sys.platform, "libfenmark.so")
 
 ENCODINGS = ("utf-8", "utf-16be", "utf-16le", "gbk", "big5")  # by fenmark_encoding
-LEVELS = ("volume", "part", "chapter")  # by fenmark_level
+LEVELS = ("volume", "part", "chapter", "section")  # by fenmark_level
 RULES = {"legacy": 0, "extended": 1}  # fenmark_rules
 
 
@@ -21,6 +21,7 @@ class CHeading(ctypes.Structure):
         ("offset", ctypes.c_uint64),
         ("length", ctypes.c_uint64),
         ("line", ctypes.c_uint64),
+        ("chapter", ctypes.c_char_p),
     ]
 
 

@@ -26,10 +26,11 @@ class Heading:
     text: str
     volume: str  # the enclosing volume heading's text, "" when none
     part: str  # the enclosing part heading's text, "" when none
-    level: str  # "volume", "part" or "chapter"
+    level: str  # "volume", "part", "chapter" or "section"
     offset: int  # byte offset of the heading's first character in the input
     length: int  # bytes to the end of its line, the line end excluded
     line: int  # 1-based
+    chapter: str = ""  # a section's enclosing chapter heading's text, "" when none
 
 
 def _text(raw: Optional[bytes]) -> str:
@@ -93,7 +94,8 @@ def scan_with_encoding(source: Source, rules: Optional[str] = None) -> Tuple[Lis
         try:
             h = pointer.contents
             headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
-                                    _library.LEVELS[h.level], h.offset, h.length, h.line))
+                                    _library.LEVELS[h.level], h.offset, h.length, h.line,
+                                    _text(h.chapter)))
             return 0
         except BaseException as error:  # re-raised below, KeyboardInterrupt too
             failure.append(error)

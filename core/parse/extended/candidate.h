@@ -72,7 +72,7 @@ enum class Guard : std::uint8_t {
   kNone,
   kListLead,       // 第一册<七星鲁王宫>，包括： (ends in a colon: the lead of a list)
   kMarkAfterUnit,  // 第一部分，… 第一卷，… (a clause or sentence mark right after the unit)
-  kUnitWord,       // 第一节课 第六回合 第二篇文章 (the unit begins a word), 第一卷的 (a particle)
+  kUnitWord,  // 第一节课 第六回合 第二篇文章 (the unit begins a word), 第一卷的 (a particle)
   kClauseInTitle,  // 第三节比赛结束的时候，… (a clause in a title straight after the unit)
   kNotApart,       // 总之第一章写得不好 (a 第 behind a lead, its title not set apart)
   kLeadSentence,   // 他说，第一章 完 (a lead with clause marks or quotes)
@@ -80,9 +80,9 @@ enum class Guard : std::uint8_t {
   kFrontContents,  // a line of the contents list at the front
   kCount
 };
-inline constexpr const char* kGuardNames[] = {
-    "none",   "list-lead",     "mark-after-unit", "unit-word",     "clause-in-title",
-    "not-apart", "lead-sentence", "not-set-off",     "front-contents"};
+inline constexpr const char* kGuardNames[] = {"none",          "list-lead",       "mark-after-unit",
+                                              "unit-word",     "clause-in-title", "not-apart",
+                                              "lead-sentence", "not-set-off",     "front-contents"};
 static_assert(sizeof kGuardNames / sizeof kGuardNames[0] == static_cast<std::size_t>(Guard::kCount),
               "a name per guard");
 

@@ -23,6 +23,12 @@ Candidate ParseNamed(std::u16string_view text, std::size_t from, bool sharedLine
   found.form = Form::kNamed;
   found.begin = from;
   found.end = end;
+  // 正文 1.1 标题: a section numbered inside its chapter.
+  std::size_t i = from;
+  while (i < end && IsArabicDigit(text[i])) ++i;
+  if (i > from && i + 1 < end && (text[i] == u'.' || text[i] == u'．') &&
+      IsArabicDigit(text[i + 1]))
+    found.level = Level::kSection;
   return found;
 }
 

@@ -91,6 +91,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
     lastNumber_ = found.number;
     lastArabic_ = arabic;
   }
+  if (numbered && scheme_.numberedSections) return Match{found.begin, found.end, Level::kSection};
+  if (found.level == Level::kSection) return Match{found.begin, found.end, found.level};
   if (found.level == Level::kVolume) {
     if (heading == volume_) return std::nullopt;
     volume_.assign(heading);

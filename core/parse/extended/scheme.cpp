@@ -12,6 +12,9 @@ constexpr std::size_t kMinSteps = 4;
 constexpr std::size_t kMinDiChapters = 3;
 // A site prefix seen this often makes its named lines headings.
 constexpr std::size_t kMinSiteLeads = 3;
+// Chapters whose numbered lines begin again at 1 that make those lines sections: one chapter with
+// a numbered list inside is no scheme of sections.
+constexpr std::size_t kMinSectionedChapters = 2;
 // Stems followed at most; a book has one or two.
 constexpr std::size_t kMaxStems = 16;
 
@@ -45,7 +48,10 @@ void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std
 void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
-  if (candidate.form == Form::kDi) ++diHeadings_;
+  if (candidate.form == Form::kDi) {
+    ++diHeadings_;
+    lastDiLevel_ = candidate.level;
+  }
   if (candidate.form == Form::kDi || candidate.form == Form::kJuan) diSinceNumbered_ = true;
   if (candidate.form == Form::kTitleNumeral) {
     auto it = std::find_if(stems_.begin(), stems_.end(),
@@ -63,7 +69,10 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   const std::size_t steps = run.steps;
   const bool partBegins = spacing_ && diSinceNumbered_ && run.seen > 0;
   Count(run, candidate.number, lastAny_, line, partBegins);
-  if (partBegins && run.steps > steps && candidate.number <= 1) ++diParts_;
+  if (partBegins && run.steps > steps && candidate.number <= 1) {
+    ++diParts_;
+    if (lastDiLevel_ == Level::kChapter) ++diChapterParts_;
+  }
   diSinceNumbered_ = false;
   lastAny_ = candidate.number;
 }
@@ -86,6 +95,8 @@ Scheme SchemeTally::Decide() const {
         !diBook)
       scheme.forms.set(f);
   }
+  // Numbers beginning again after two 第 chapters or more: the chapters' sections.
+  scheme.numberedSections = scheme.forms.any() && diChapterParts_ >= kMinSectionedChapters;
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
   for (const Stem& stem : stems_) {
     if (stem.run.steps >= kMinSteps) scheme.stems.push_back(stem.title);

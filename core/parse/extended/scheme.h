@@ -23,6 +23,8 @@ struct Scheme {
   std::vector<std::u16string> stems;  // the titles of kTitleNumeral headings
   bool diChapters = false;            // the book has 第 chapters
   bool standalone = false;            // standalone title lines are its chapters
+  // Its numbered headings begin again at 1 after 第 chapters: they are those chapters' sections.
+  bool numberedSections = false;
 
   bool Accepts(const Candidate& candidate) const;
   bool HasNumbered() const { return forms.any() || !stems.empty(); }
@@ -67,9 +69,12 @@ class SchemeTally {
   std::int64_t lastAny_ = -1;
   std::size_t diChapters_ = 0;
   std::size_t diHeadings_ = 0;  // of any level
-  // 第 chapters after which the numbers begin again at 1: the book's parts, not its chapters.
+  // 第 headings after which the numbers begin again at 1: the book's parts, not its chapters;
+  // those of them at the chapter level.
   std::size_t diParts_ = 0;
+  std::size_t diChapterParts_ = 0;
   bool diSinceNumbered_ = false;
+  Level lastDiLevel_ = Level::kChapter;
   std::size_t siteLeads_ = 0;
 };
 
