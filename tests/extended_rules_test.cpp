@@ -434,7 +434,8 @@ TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {
 
 // A book with no other scheme whose chapters are short lines between blank lines.
 std::vector<std::u16string> StandaloneBook(std::size_t chapters) {
-  const char16_t* const titles[] = {u"论荒原狼", u"不朽者",     u"魔剧院", u"镜中人", u"夜归",
+  // 万劫之地 begins with a numeral, as a heading may: a bare title all the same.
+  const char16_t* const titles[] = {u"论荒原狼", u"不朽者",     u"魔剧院", u"镜中人", u"万劫之地",
                                     u"旧城",     u"为狂人而作", u"长夜",   u"归途",   u"冬夜的风"};
   std::vector<std::u16string> book;
   for (std::size_t c = 0; c < chapters; ++c) {

@@ -41,7 +41,10 @@ class Rules {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
     }
-    return Judge(line);
+    std::optional<Match> found = Judge(line);
+    // A bare title may begin with a heading's first character (万劫之地, 终结).
+    if (!found && scheme_.standalone && rejected_ == Guard::kNone) return JudgeStandalone(line);
+    return found;
   }
 
   const Scheme& scheme() const { return scheme_; }
