@@ -1,5 +1,22 @@
 // The first look at every line: whether it can hold a heading at all. Inline, since it runs on
-// every line of the book and turns away nearly all of them.
+// every line of the book and turns away nearly all of them. This is the one place that says which
+// lines the rules look at; a pre-filter that hands the rules only candidate lines must hand on
+// every line this contract names, with its neighbours (blank or not), and may drop the rest.
+//
+// A candidate line is, after its indentation (U+3000, TAB, U+0020, U+00A0):
+//   1. a line whose first character is in kHeadingStarters (第 正 卷, every Chinese numeral, the
+//      first character of every prologue word) or in kOtherStarters (ASCII and full-width
+//      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○);
+//   2. a line of at most kMaxHeadingUnits (60) units from its first character that begins with an
+//      ideograph and holds a 第 within its first kMarkerWindow (13) units (浮生尽之第一章);
+//   3. in a book whose scheme has title-numeral stems, such a short line ending in a numeral
+//      (星野变 三);
+//   4. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
+//      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
+// Rules::Observe tallies only lines of kinds 1-3 for the scheme (and feeds every line to the
+// standalone spread, which reads only its length and its neighbours); Rules::Next classifies only
+// lines of kinds 1-4. The first pass (Observe) needs every line of the sample for the
+// standalone spread's line count; a pre-filter may hand it blank and long lines as counts only.
 #pragma once
 
 #include <string_view>

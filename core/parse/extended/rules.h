@@ -1,5 +1,12 @@
 // The extended heading rules over one book: a first pass over the book's first 512 KB decides its
 // scheme, a second pass over every line finds the headings.
+//
+// One Rules object per book; it reads nothing but the lines it is given and keeps no text of the
+// book but a few headings (the last volume and part, the front contents list's first entry, at
+// most 16 title-numeral stems) and counters: memory stays small and bounded whatever the book.
+// Both passes start at the book's first line and give every line in order, each with its raw
+// neighbours (blank ones included): line numbers, counted by the calls, tie the passes together.
+// Which lines the rules look at is stated once, in line_gate.h.
 #pragma once
 
 #include <cstdint>
