@@ -75,6 +75,7 @@ TEST(LegacyKept, EveryLegacyHeadingStaysOrANamedGuardTurnsItAway) {
       {u"第一卷，他写了三年。", nullptr, extended::Guard::kMarkAfterUnit},
       {u"第一节课上，老师点了他的名。", nullptr, extended::Guard::kUnitWord},
       {u"第一册<七星鲁王宫>，包括：", nullptr, extended::Guard::kListLead},
+      {u"第一部《孤身墓中》完", nullptr, extended::Guard::kPartEnd},
   };
   for (const auto& c : cases) {
     const std::string book = Excerpt(c.line);

@@ -78,11 +78,12 @@ enum class Guard : std::uint8_t {
   kLeadSentence,   // 他说，第一章 完 (a lead with clause marks or quotes)
   kNotSetOff,      // a title with a clause mark on a line no blank line sets off
   kFrontContents,  // a line of the contents list at the front
+  kPartEnd,        // 第一部《孤身墓中》完 (the line that closes a part)
   kCount
 };
-inline constexpr const char* kGuardNames[] = {"none",          "list-lead",       "mark-after-unit",
-                                              "unit-word",     "clause-in-title", "not-apart",
-                                              "lead-sentence", "not-set-off",     "front-contents"};
+inline constexpr const char* kGuardNames[] = {
+    "none",      "list-lead",     "mark-after-unit", "unit-word",      "clause-in-title",
+    "not-apart", "lead-sentence", "not-set-off",     "front-contents", "part-end"};
 static_assert(sizeof kGuardNames / sizeof kGuardNames[0] == static_cast<std::size_t>(Guard::kCount),
               "a name per guard");
 

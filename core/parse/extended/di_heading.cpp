@@ -37,6 +37,14 @@ Guard ProseGuard(std::u16string_view text, std::size_t unit, std::size_t end) {
                                                                    : Guard::kNone;
 }
 
+// After the unit, only the part's name in 《》 and 完: 第一部《孤身墓中》完 closes the part.
+bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end) {
+  if (end < from + 4 || text[end - 1] != u'完' || text[end - 2] != u'》') return false;
+  std::size_t i = from;
+  while (i < end && IsIndentSpace(text[i])) ++i;
+  return text[i] == u'《' && text.substr(i, end - 1 - i).find(u'》') == end - 2 - i;
+}
+
 Candidate Rejected(Guard guard) {
   Candidate found;
   found.guard = guard;
@@ -94,7 +102,8 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
     // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
     // title is one even when the line runs on.
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
-    const Guard guard = ProseGuard(text, i, end);
+    Guard guard = ProseGuard(text, i, end);
+    if (guard == Guard::kNone && ClosesPart(text, i + 1, end)) guard = Guard::kPartEnd;
     // A unit word that ends the line (第三部分 alone) names a part of the book; set off by a blank
     // line it is a heading, while 第一部分，… goes on as a sentence.
     wordAlone = guard == Guard::kUnitWord && i + 2 == end && text[i] != u'篇' &&
