@@ -352,6 +352,14 @@ TEST(ExtendedSchemeTest, NumbersBeginAgainWhereAPartBegins) {
   EXPECT_TRUE(Scan(list).empty());
 }
 
+// Bare arabic numbers beside Chinese-numbered chapters mark pages, however regular.
+TEST(ExtendedSchemeTest, BareArabicNumbersBesideChineseChaptersArePages) {
+  const std::vector<std::u16string> book =
+      Chapters({u"一", u"01", u"02", u"03", u"二", u"04", u"05", u"06", u"三", u"07", u"08", u"四",
+                u"09", u"10", u"五", u"11"});
+  EXPECT_EQ(Headings(Scan(book)), Shown({u"一", u"二", u"三", u"四", u"五"}));
+}
+
 TEST(ExtendedSchemeTest, ALoneListIsNoScheme) {
   EXPECT_TRUE(
       Scan({u"　　他列了一张单子：", u"1.带上干粮", u"2.带上水", u"3.带上刀", u"　　然后走了。"})

@@ -95,6 +95,12 @@ Scheme SchemeTally::Decide() const {
         !diBook)
       scheme.forms.set(f);
   }
+  // A book numbers its chapters one way: bare arabic numbers beside Chinese-numbered chapters
+  // (01 … 13 among 一、二 …) mark its pages.
+  bool chinese = false;
+  for (const Shape& shape : kShapes)
+    chinese = chinese || (shape.numbered && !shape.arabic && scheme.forms[Index(shape.form)]);
+  if (chinese) scheme.forms.reset(Index(Form::kArabicBare));
   // Numbers beginning again after two 第 chapters or more: the chapters' sections.
   scheme.numberedSections = scheme.forms.any() && diChapterParts_ >= kMinSectionedChapters;
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
