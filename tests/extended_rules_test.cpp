@@ -480,6 +480,10 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
   const std::vector<Found> all = Scan(late, true);
   ASSERT_EQ(all.size(), 13u) << ::testing::PrintToString(Headings(all));
   EXPECT_EQ(Show(all[1].heading), Show(u"白云之桥"));
+  // A site's mark before a bare title is left out of it.
+  std::vector<std::u16string> marked = StandaloneBook(10);
+  marked[0] = u"☆、论荒原狼";
+  EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
 }
 
 TEST(ExtendedLineSplitTest, FindsEachKindOfLineEnd) {

@@ -72,6 +72,9 @@ inline constexpr std::u16string_view kPrologueWords[] = {
 // ●第一卷), besides the arabic digits.
 inline constexpr std::u16string_view kDecorations = u"=-*~#.．、【】[]《》（）()＝—☆★●◆■";
 
+// Marks a site sets before a bare title (☆、白云之桥); all are decorations too.
+inline constexpr std::u16string_view kTitleMarks = u"☆★●◆■";
+
 // Marks that may stand between a heading's number and its title: white space, colons, dashes,
 // brackets and quotes.
 inline constexpr std::u16string_view kTitleSeparators =

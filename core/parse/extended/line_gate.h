@@ -77,6 +77,9 @@ constexpr bool GateTakesEveryStart() {
   for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
     if (!IsHeadingStarter(numeral.ch)) return false;
   }
+  for (char16_t ch : lexicon::kTitleMarks) {
+    if (!kDecorations.Has(ch)) return false;
+  }
   return kHeadingStarters.Has(u'第');
 }
 static_assert(GateTakesEveryStart(), "the gate lets through every start the classifier takes");

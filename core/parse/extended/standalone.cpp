@@ -1,6 +1,7 @@
 #include "core/parse/extended/standalone.h"
 
 #include "core/parse/extended/cjk_bits.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::extended {
@@ -27,7 +28,12 @@ bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
 std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   // The length first: nearly every line is longer.
   if (line.text.size() > kMaxStandaloneUnits + 8) return {};
-  const std::u16string_view title = TrimView(line.text);
+  std::u16string_view title = TrimView(line.text);
+  // A mark before the title (☆、白云之桥) is the site's decoration, not the title's.
+  std::size_t skip = 0;
+  while (skip < title.size() && lexicon::Contains(lexicon::kTitleMarks, title[skip])) ++skip;
+  if (skip > 0 && skip < title.size() && title[skip] == u'、') ++skip;
+  title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
   const bool before = IsBlank(line.previous);
