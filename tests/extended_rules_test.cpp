@@ -120,6 +120,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"译者序", Form::kPrologue, Level::kChapter, u"译者序"},
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
+      {u"番外五烟火人间", Form::kPrologue, Level::kChapter, u"番外五烟火人间"},
+      {u"台版番外二 重逢", Form::kPrologue, Level::kChapter, u"台版番外二 重逢"},
       {u"【楔子】", Form::kPrologue, Level::kChapter, u"【楔子】"},
       // Shapes without 第; whether they count is the book's scheme.
       {u"卷一 江湖", Form::kJuan, Level::kVolume, u"卷一 江湖"},

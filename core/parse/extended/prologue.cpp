@@ -27,13 +27,17 @@ Candidate ParsePrologue(std::u16string_view text, std::size_t from, bool sharedL
     const std::size_t end = HeadingTextEnd(text, from, sharedLine);
     if (end - from > kMaxPrologueUnits) return {};
     std::size_t i = from + word.size();
-    // 番外 may carry its number straight after it: 番外1, 番外三, 番外篇.
-    if (word == u"番外") {
+    // 番外 may carry its number straight after it (番外1, 番外三, 台版番外二, 番外篇), and its
+    // title straight after the number (番外五烟火人间).
+    bool numbered = false;
+    if (word.size() >= 2 && word.substr(word.size() - 2) == u"番外") {
+      const std::size_t after = i;
       while (i < end && IsNumeral(text[i])) ++i;
+      numbered = i > after;
       if (i < end && text[i] == u'篇') ++i;
     }
     // 番外之深夜 joins its title with 之; 序幕拉开, 前言不搭后语 are prose.
-    if (i < end && !IsTitleSeparator(text[i]) && text[i] != u'之') return {};
+    if (i < end && !numbered && !IsTitleSeparator(text[i]) && text[i] != u'之') return {};
     for (std::size_t k = i; k < end; ++k) {
       if (IsSentenceMark(text[k])) return {};
     }
