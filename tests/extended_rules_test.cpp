@@ -121,6 +121,9 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
       {u"番外五烟火人间", Form::kPrologue, Level::kChapter, u"番外五烟火人间"},
+      // A title ending in a prologue word set apart.
+      {u"我与地坛（代序）", Form::kPrologue, Level::kChapter, u"我与地坛（代序）"},
+      {u"　　时光之末   后记", Form::kPrologue, Level::kChapter, u"时光之末   后记"},
       {u"台版番外二 重逢", Form::kPrologue, Level::kChapter, u"台版番外二 重逢"},
       {u"【楔子】", Form::kPrologue, Level::kChapter, u"【楔子】"},
       // Shapes without 第; whether they count is the book's scheme.
@@ -192,6 +195,8 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"后记得那天",
       u"尾声响起，大家都走了。",
       u"番外的故事很长，先说到这里。",
+      u"他写完了后记",        // the word not set apart
+      u"他说：这是（代序）",  // a sentence before it
       u"【楔形文字】",
       u"正文如下",
       // Numbers in prose, decimals, list leads.

@@ -45,11 +45,26 @@ Candidate AfterSiteLead(std::u16string_view text, std::size_t from, const Option
   return found;
 }
 
+// The shapes a line's start gives.
+Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Options& options,
+                        bool numbered);
+
 }  // namespace
 
 Candidate ClassifyLine(std::u16string_view text, const Options& options, bool numbered) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return {};
+  Candidate found = ClassifyStart(text, from, options, numbered);
+  if (found.form == Form::kNone && found.guard == Guard::kNone && options.prologue &&
+      EndsLikePrologue(text))
+    found = ParseTrailingPrologue(text, from);
+  return found;
+}
+
+namespace {
+
+Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Options& options,
+                        bool numbered) {
   const char16_t first = text[from];
   if (!IsHeadingStarter(first)) {
     // Only a short line can still be one: a title with 第 after it (浮生尽之第一章) or with a
@@ -93,4 +108,5 @@ Candidate ClassifyLine(std::u16string_view text, const Options& options, bool nu
   return ParseTitleNumeral(text, from);
 }
 
+}  // namespace
 }  // namespace fenmark::extended

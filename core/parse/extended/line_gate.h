@@ -11,11 +11,13 @@
 //      ideograph and holds a 第 within its first kMarkerWindow (13) units (浮生尽之第一章);
 //   3. in a book whose scheme has title-numeral stems, such a short line ending in a numeral
 //      (星野变 三);
-//   4. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
+//   4. such a short line ending in a closing bracket or in the last character of a prologue word
+//      (我与地坛（代序）, 时光之末   后记);
+//   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
 //      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
-// Rules::Observe tallies only lines of kinds 1-3 for the scheme (and feeds every line to the
+// Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
 // standalone spread, which reads only its length and its neighbours); Rules::Next classifies only
-// lines of kinds 1-4. The first pass (Observe) needs every line of the sample for the
+// lines of kinds 1-5. The first pass (Observe) needs every line of the sample for the
 // standalone spread's line count; a pre-filter may hand it blank and long lines as counts only.
 #pragma once
 
@@ -107,6 +109,25 @@ inline bool HasMarkerNear(std::u16string_view text, std::size_t from) {
   return false;
 }
 
+// The last characters of the prologue words: a short line ending in one, or in a closing
+// bracket, may end in a prologue word (我与地坛（代序）).
+constexpr CjkBits MakePrologueEnds() {
+  CjkBits bits;
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[word.size() - 1]);
+  return bits;
+}
+inline constexpr CjkBits kPrologueEnds = MakePrologueEnds();
+
+// Whether the line's last character but trailing white space may end a prologue word.
+inline bool EndsLikePrologue(std::u16string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsIndentSpace(text[end - 1])) --end;
+  if (end == 0) return false;
+  const char16_t last = text[end - 1];
+  return CjkBits::IsIdeograph(last) ? kPrologueEnds.Has(last)
+                                    : lexicon::Contains(lexicon::kCloseBrackets, last);
+}
+
 // Whether the line's last character but trailing white space is a numeral.
 inline bool EndsInNumeral(std::u16string_view text) {
   std::size_t end = text.size();
@@ -115,7 +136,8 @@ inline bool EndsInNumeral(std::u16string_view text) {
 }
 
 // The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
-// near its start (浮生尽之第一章) or, when titleNumerals, ends in a numeral (星野变 三).
+// near its start (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a
+// numeral (星野变 三).
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
@@ -123,7 +145,8 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
   if (kHeadingStarters.Has(first)) return true;
   return text.size() - from <= kMaxHeadingUnits &&
-         (HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text)));
+         (HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text)) ||
+          EndsLikePrologue(text));
 }
 
 }  // namespace fenmark::extended

@@ -20,6 +20,32 @@ bool CanStartPrologue(char16_t ch) {
   return false;
 }
 
+Candidate ParseTrailingPrologue(std::u16string_view text, std::size_t from) {
+  const std::size_t end = TrimmedLineEnd(text, from);
+  if (end - from > kMaxPrologueUnits || end - from < 3) return {};
+  const std::size_t close = lexicon::kCloseBrackets.find(text[end - 1]);
+  const std::size_t wordEnd = close != std::u16string_view::npos ? end - 1 : end;
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (wordEnd - from <= word.size() || text.substr(wordEnd - word.size(), word.size()) != word)
+      continue;
+    const std::size_t wordStart = wordEnd - word.size();
+    const char16_t before = text[wordStart - 1];
+    const bool apart = close != std::u16string_view::npos ? before == lexicon::kOpenBrackets[close]
+                                                          : IsIndentSpace(before);
+    if (!apart) continue;
+    // A sentence or a speech before the word: 他说：这是（代序）.
+    for (std::size_t k = from; k < wordStart; ++k) {
+      if (IsSentenceMark(text[k]) || text[k] == u'：' || text[k] == u':') return {};
+    }
+    Candidate found;
+    found.form = Form::kPrologue;
+    found.begin = from;
+    found.end = end;
+    return found;
+  }
+  return {};
+}
+
 Candidate ParsePrologue(std::u16string_view text, std::size_t from, bool sharedLine) {
   const std::u16string_view rest = text.substr(from);
   for (std::u16string_view word : lexicon::kPrologueWords) {
