@@ -12,6 +12,7 @@
 
 #include "core/book_scan.h"
 #include "core/codecs/codepages.h"
+#include "core/text/unicode.h"
 #include "fenmark.h"
 #include "legacy/list_file.h"
 #include "tests/test_support.h"
@@ -312,6 +313,39 @@ TEST(ModernApi, ManyThreadsAtOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t k = 0; k < books.size(); ++k) EXPECT_EQ(together[k], alone[k]) << books[k];
+}
+
+// Numbered lines that begin again at 1 in each 第 chapter are its sections: they carry the
+// chapter, the legacy rules give none of them, and a later volume ends the chapter.
+TEST(ModernApi, SectionsCarryTheirChapter) {
+  std::u16string text;
+  auto add = [&](const char16_t* line) {
+    text += line;
+    text += u"\n\n";
+    for (int p = 0; p < 6; ++p) text += u"　　日子如流水，一天又过去了。\n";
+  };
+  for (const char16_t* line : {u"第一章 起", u"1.甲", u"2.乙", u"3.丙", u"第二章 承", u"1.丁",
+                               u"2.戊", u"第三章 转", u"1.己", u"2.庚"})
+    add(line);
+  std::string book;
+  AppendUtf8(text, book);
+  fenmark_options options{sizeof(fenmark_options), FENMARK_RULES_EXTENDED, 0};
+  std::vector<Got> got;
+  ASSERT_EQ(fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &got, nullptr),
+            FENMARK_OK);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0].level, FENMARK_CHAPTER);
+  EXPECT_EQ(got[0].chapter, "");
+  EXPECT_EQ(got[1].level, FENMARK_SECTION);
+  EXPECT_EQ(got[1].text, "1.甲");
+  EXPECT_EQ(got[1].chapter, "第一章 起");
+  EXPECT_EQ(got[5].chapter, "第二章 承");
+  EXPECT_EQ(got[9].chapter, "第三章 转");
+  options.rules = FENMARK_RULES_LEGACY;
+  got.clear();
+  ASSERT_EQ(fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &got, nullptr),
+            FENMARK_OK);
+  for (const Got& h : got) EXPECT_NE(h.level, FENMARK_SECTION) << h;
 }
 
 }  // namespace
