@@ -105,6 +105,7 @@ typedef struct {
 #define FENMARK_E_READ (-3)     /* a read failed, or the file changed under the scan */
 #define FENMARK_E_MEMORY (-4)   /* out of memory */
 #define FENMARK_E_INTERNAL (-5)
+#define FENMARK_E_WRITE (-7) /* the EPUB could not be written, or would pass the zip's limits */
 
 /* Scans the book at path_utf8 (UTF-8; on Windows opened by its UTF-16 form, so every file name
  * works). options may be NULL (legacy rules, no pause); on_heading may be NULL (count only);
@@ -126,6 +127,45 @@ FENMARK_API const char* FENMARK_CDECL fenmark_error_message(int code);
 
 /* "MAJOR.MINOR.PATCH" */
 FENMARK_API const char* FENMARK_CDECL fenmark_version(void);
+
+/* ---- EPUB ----------------------------------------------------------------------------------
+ *
+ * The book as an EPUB 3 (with an EPUB 2 NCX for older readers) whose table of contents is its
+ * headings, found as fenmark_scan_file finds them with the given options:
+ * - one XHTML document per heading, and one for the text before the first heading when it holds
+ *   any, entered in the navigation under the book's title; volumes and parts nest their chapters;
+ * - a book without headings is cut into numbered parts ("1", "2", ...) at the first paragraph end
+ *   past 10 KiB (a paragraph past 20 KiB after a sentence end); none are headings;
+ * - each line a paragraph, blank lines dropped, leading white space kept as text-indent; the
+ *   heading as h1 (volume) to h4 (section); text in UTF-8, bytes that are not text as U+FFFD,
+ *   control characters dropped;
+ * - dc:title from a first line "<<title>>" (U+300A, U+300B) or the file name, dc:creator from a
+ *   "zuozhe:" line (U+4F5C U+8005, then a colon) among the first 40 lines, dc:language zh-Hant
+ *   for Big5 books and books written in traditional characters, else zh-Hans; dc:identifier a
+ *   urn:uuid from the book's bytes, the same for the same bytes; dcterms:modified the time of
+ *   writing.
+ * The archive is written front to back, its entries stored; memory is bounded by the number of
+ * headings, not by the book's size (each chapter is read twice: once to measure it). An archive
+ * of more than 4 GiB or 65535 documents is refused (FENMARK_E_WRITE). Results: those of
+ * fenmark_scan_file, and FENMARK_E_WRITE.
+ */
+
+/* Receives the archive's bytes in order; nonzero stops the writing (result FENMARK_STOPPED). */
+typedef int(FENMARK_CDECL* fenmark_write_fn)(const void* data, size_t size, void* user);
+
+/* Writes the EPUB of the book at book_path_utf8 to epub_path_utf8 (both UTF-8), replacing any
+ * file there; on failure no file is left at epub_path_utf8. The title falls back on the book's
+ * file name. options may be NULL, as for fenmark_scan_file. */
+FENMARK_API int FENMARK_CDECL fenmark_epub_file(const char* book_path_utf8,
+                                                const char* epub_path_utf8,
+                                                const fenmark_options* options);
+
+/* The EPUB of the size bytes at data, given to write piece by piece. name_utf8, the book's
+ * file name for the title, may be NULL. */
+FENMARK_API int FENMARK_CDECL fenmark_epub_memory(const void* data, size_t size,
+                                                  const char* name_utf8,
+                                                  const fenmark_options* options,
+                                                  fenmark_write_fn write, void* user);
 
 /* ---- The legacy export ---------------------------------------------------------------------
  *

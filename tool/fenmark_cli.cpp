@@ -23,6 +23,7 @@
 #include "fenmark.h"
 #include "legacy/list_file.h"
 #include "tool/book_errors.h"
+#include "tool/epub_command.h"
 #include "tool/output.h"
 
 namespace fenmark::tool {
@@ -32,6 +33,8 @@ const char kUsage[] =
     "usage: fenmark [--json | --jsonl | --tsv] [--rules R] [--jobs N] [-r] BOOK|DIR...\n"
     "       fenmark --legacy [--json] BOOK\n"
     "       fenmark --raw BOOK\n"
+    "       fenmark --epub OUT.epub [--rules R] BOOK   the book as an EPUB, its headings the "
+    "contents\n"
     "\n"
     "Finds the chapter headings of plain-text Chinese novels (UTF-8, UTF-16, GBK or Big5).\n"
     "Per heading it prints the exact byte offset of its first character, its line, its level\n"
@@ -395,6 +398,7 @@ int Usage(const std::string& message) {
 }
 
 int Main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--epub") == 0) return RunEpubCommand(argc, argv);
   Format format = Format::kText;
   bool formatGiven = false;
   bool legacy = false;

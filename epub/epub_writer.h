@@ -1,0 +1,32 @@
+// A book's EPUB: EPUB 3 with an EPUB 2 NCX, one XHTML document per chapter (the text before the
+// first heading in its own), volumes and parts nested in the navigation, a book without headings
+// in numbered parts. The book is read a block at a time, each chapter twice (once to measure it,
+// once into the archive), so memory grows with the number of headings, not with the book.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/read/byte_source.h"
+#include "epub/byte_sink.h"
+#include "fenmark.h"
+
+namespace fenmark::epub {
+
+struct ScannedHeading {
+  std::uint64_t offset = 0;
+  int level = 0;
+  std::string text;  // UTF-8
+};
+
+// A heading callback that appends to the std::vector<ScannedHeading> at user.
+int FENMARK_CDECL CollectHeading(const fenmark_heading* heading, void* user);
+
+// FENMARK_OK; FENMARK_E_READ when the book cannot be read or changed; FENMARK_E_WRITE when out
+// refused bytes or the archive would pass its limits. name: the book's file name for the title.
+int WriteEpub(ByteSource& book, const std::vector<ScannedHeading>& headings,
+              const std::string& name, std::time_t now, ByteSink& out);
+
+}  // namespace fenmark::epub
