@@ -31,8 +31,8 @@ bool TextStream::Fill() {
   unit_ = 0;
   unitByte_ = next_;
   irregular_ = 0;
-  if (block_.keptBytes == 0) {
-    // Too few bytes are left for the character they begin.
+  if (block_.length == 0) {
+    // Too few bytes are left for the character they begin: the decoder took none of them.
     cutCharacter_ = true;
     next_ = end_;
   } else {
