@@ -5,6 +5,7 @@
 """
 
 from ._scan import Error, Heading, detect, scan, scan_with_encoding, version
+from ._epub import to_epub
 
-__all__ = ["Error", "Heading", "detect", "scan", "scan_with_encoding", "version"]
+__all__ = ["Error", "Heading", "detect", "scan", "scan_with_encoding", "to_epub", "version"]
 __version__ = version()
