@@ -1,10 +1,14 @@
-// What goes into the EPUB: its documents in reading order, each a stretch of the book's bytes,
-// and the facts its package documents state.
+// What goes into the EPUB (and what the reader page shows chapter by chapter): its documents in
+// reading order, each a stretch of the book's bytes, and the facts its package documents state.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "api/book_open.h"
+#include "core/read/byte_source.h"
+#include "fenmark.h"
 
 namespace fenmark::epub {
 
@@ -27,5 +31,27 @@ struct BookFacts {
   std::string identifier;
   std::string modified;  // the time of writing, CCYY-MM-DDThh:mm:ssZ
 };
+
+struct ScannedHeading {
+  std::uint64_t offset = 0;
+  int level = 0;
+  std::string text;  // UTF-8
+};
+
+// A heading callback that appends to the std::vector<ScannedHeading> at user.
+int FENMARK_CDECL CollectHeading(const fenmark_heading* heading, void* user);
+
+struct BookPlan {
+  api::BookFormat format;
+  BookFacts facts;  // all but modified
+  std::vector<Chapter> chapters;
+  bool numberedParts = false;  // the book has no headings: its chapters are numbered parts
+};
+
+// The chapters from the scan's headings: the text before the first heading when it holds any
+// paragraph, then one per heading; without headings, numbered parts. name: the book's file name
+// for the title. FENMARK_OK, or FENMARK_E_READ on a failed read.
+int PlanBook(ByteSource& book, const std::vector<ScannedHeading>& headings, const std::string& name,
+             BookPlan* plan);
 
 }  // namespace fenmark::epub

@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "core/read/byte_source.h"
+#include "epub/book_plan.h"
 #include "epub/byte_sink.h"
 #include "fenmark.h"
 
 namespace fenmark::epub {
-
-struct ScannedHeading {
-  std::uint64_t offset = 0;
-  int level = 0;
-  std::string text;  // UTF-8
-};
-
-// A heading callback that appends to the std::vector<ScannedHeading> at user.
-int FENMARK_CDECL CollectHeading(const fenmark_heading* heading, void* user);
 
 // FENMARK_OK; FENMARK_E_READ when the book cannot be read or changed; FENMARK_E_WRITE when out
 // refused bytes or the archive would pass its limits. name: the book's file name for the title.

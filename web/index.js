@@ -21,6 +21,9 @@ async function wasmBytes() {
 // The .wasm bytes are handed over here, so the generated loader never looks for them itself.
 const wasm = await createFenmarkModule({ wasmBinary: await wasmBytes() });
 const utf8 = new TextDecoder("utf-8");
+/** @internal The module, for the package's other sources. */
+export const _module = () => wasm;
+export { toEpub, chapters } from "./epub.js";
 
 /** The heading rules this build of the library knows; "extended" is the default where known. */
 export const RULES = Object.keys(RULE_IDS).filter((r) => wasm._fm_has_rules(RULE_IDS[r]));

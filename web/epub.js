@@ -1,0 +1,44 @@
+// The EPUB writer for JavaScript, and the chapters it would make (which the reader page shows):
+// the library's own code, as the tool's --epub.
+import { _module } from "./index.js";
+
+const RULE_IDS = { legacy: 0, extended: 1 };
+const utf8 = new TextDecoder("utf-8");
+const encoder = new TextEncoder();
+
+function call(fn, bytes, { name = "", rules = "extended" } = {}) {
+  if (bytes instanceof ArrayBuffer) bytes = new Uint8Array(bytes);
+  if (!(bytes instanceof Uint8Array)) throw new TypeError("fenmark: bytes must be a Uint8Array");
+  if (!(rules in RULE_IDS)) throw new RangeError(`fenmark: unknown rules ${rules}`);
+  const wasm = _module();
+  const nameBytes = encoder.encode(`${name}\0`);
+  const at = wasm._malloc(Math.max(bytes.length, 1));
+  const nameAt = wasm._malloc(nameBytes.length);
+  if (at === 0 || nameAt === 0) throw new RangeError("fenmark: out of memory");
+  try {
+    wasm.HEAPU8.set(bytes, at);
+    wasm.HEAPU8.set(nameBytes, nameAt);
+    const code = wasm[fn](at, bytes.length, nameAt, RULE_IDS[rules]);
+    if (code !== 0) {
+      const error = new Error(`fenmark: ${wasm.UTF8ToString(wasm._fm_error_message(code))}`);
+      error.code = code;
+      throw error;
+    }
+    // The memory may have grown during the call: the view is taken after it.
+    return wasm.HEAPU8.slice(wasm._fm_output(), wasm._fm_output() + wasm._fm_output_size());
+  } finally {
+    wasm._fm_output_release();
+    wasm._free(nameAt);
+    wasm._free(at);
+  }
+}
+
+/** The EPUB of a book's bytes, as bytes. options.name: the file name the title falls back on. */
+export function toEpub(bytes, options) {
+  return call("_fm_epub", bytes, options);
+}
+
+/** The chapters of the book's EPUB: {title, language, numberedParts, chapters}. */
+export function chapters(bytes, options) {
+  return JSON.parse(utf8.decode(call("_fm_plan", bytes, options)));
+}
