@@ -62,6 +62,8 @@ export interface Chapter {
   end: number;
   /** 0 volume, 1 part, 2 chapter, 3 section; -1 for front matter and numbered parts. */
   level: number;
+  /** Its nesting in the navigation: a chapter under its part, a part under its volume. */
+  depth: number;
   label: string;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/read/byte_source.h"
 #include "epub/book_plan.h"
+#include "epub/package_docs.h"
 #include "fenmark.h"
 
 namespace {
@@ -56,7 +57,8 @@ EMSCRIPTEN_KEEPALIVE int fm_epub(const void* data, std::uint32_t size, const cha
 }
 
 // The chapters the EPUB would have, as JSON: {title, language, numberedParts, chapters:
-// [{start, end, level, label}]}, level -1 for front matter and numbered parts.
+// [{start, end, level, depth, label}]}, level -1 for front matter and numbered parts, depth the
+// entry's nesting in the EPUB's navigation.
 EMSCRIPTEN_KEEPALIVE int fm_plan(const void* data, std::uint32_t size, const char* name,
                                  int rules) {
   output.clear();
@@ -74,11 +76,13 @@ EMSCRIPTEN_KEEPALIVE int fm_plan(const void* data, std::uint32_t size, const cha
   output += ",\"language\":\"" + plan.facts.language + "\",\"numberedParts\":";
   output += plan.numberedParts ? "true" : "false";
   output += ",\"chapters\":[";
+  const std::vector<int> depths = fenmark::epub::NavigationDepths(plan.chapters);
   for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
     const fenmark::epub::Chapter& c = plan.chapters[k];
     output += k > 0 ? ",{\"start\":" : "{\"start\":";
     output += std::to_string(c.start) + ",\"end\":" + std::to_string(c.end) +
-              ",\"level\":" + std::to_string(c.level) + ",\"label\":";
+              ",\"level\":" + std::to_string(c.level) + ",\"depth\":" + std::to_string(depths[k]) +
+              ",\"label\":";
     Json(output, c.label);
     output += '}';
   }

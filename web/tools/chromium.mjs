@@ -51,7 +51,10 @@ export async function launchReader() {
 export async function openBook(page, origin, book, timeout = 120000) {
   await page.goto(`${origin}/demo/`);
   await page.setInputFiles("#file", book);
-  await page.waitForSelector("body[data-state=ready], body[data-state=error]", { timeout });
+  // The page may be bringing back the last book: wait for this one.
+  await page.waitForFunction((name) => document.body.dataset.book === name &&
+    ["ready", "error", "refused"].includes(document.body.dataset.state), path.basename(book),
+  { timeout });
   const state = await page.getAttribute("body", "data-state");
   if (state !== "ready") throw new Error(`the reader says: ${await page.textContent("#status")}`);
 }

@@ -1,0 +1,17 @@
+import { launchReader, openBook } from "./chromium.mjs";
+const reader = await launchReader();
+const page = await reader.context.newPage();
+const errors = [];
+page.on("pageerror", (e) => errors.push(e.message));
+page.on("console", (m) => errors.push("console: " + m.text()));
+await openBook(page, reader.origin, process.argv[2]);
+await page.waitForSelector("body[data-chapter]");
+await page.screenshot({ path: "/tmp/wide.png" });
+await page.setViewportSize({ width: 390, height: 780 });
+await page.waitForTimeout(500);
+await page.screenshot({ path: "/tmp/narrow.png" });
+await page.click("#contents");
+await page.waitForTimeout(300);
+await page.screenshot({ path: "/tmp/drawer.png" });
+console.log(await page.textContent("#status"), errors);
+await reader.close();
