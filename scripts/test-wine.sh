@@ -210,7 +210,7 @@ check_binary() {
   }
   if $objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
   names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
-  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_scan_file fenmark_scan_memory fenmark_version"
+  local expected="FindAndCreateAuotBookMark fenmark_epub_file fenmark_epub_memory fenmark_error_message fenmark_scan_file fenmark_scan_memory fenmark_version"
   if [ "$(echo $names)" = "$expected" ]; then
     pass
   else
@@ -399,6 +399,7 @@ check_msvc_recipe() {
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* in, char* out) { return 0; }' \
     'int fenmark_scan_file(void) { return 0; }' 'int fenmark_scan_memory(void) { return 0; }' \
     'int fenmark_error_message(void) { return 0; }' 'int fenmark_version(void) { return 0; }' \
+    'int fenmark_epub_file(void) { return 0; }' 'int fenmark_epub_memory(void) { return 0; }' \
     >"$dir/stub.c"
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* inputPath, char* outPath);' \
     'int start(void) { char out[518]; return FindAndCreateAuotBookMark("book.txt", out) == 1 ? 0 : 1; }' \

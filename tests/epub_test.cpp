@@ -113,9 +113,9 @@ std::vector<std::string> Labels(const std::vector<NavEntry>& entries) {
 std::vector<std::string> ScannedTexts(const std::string& book) {
   fenmark_options options{sizeof options, FENMARK_RULES_EXTENDED, 0};
   std::vector<ApiHeading> headings;
-  EXPECT_EQ(fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &headings,
-                                nullptr),
-            FENMARK_OK);
+  EXPECT_EQ(
+      fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &headings, nullptr),
+      FENMARK_OK);
   std::vector<std::string> texts;
   for (const ApiHeading& h : headings) texts.push_back(h.text);
   return texts;
@@ -163,7 +163,9 @@ struct NavCase {
 
 TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
   const std::vector<NavCase> cases = {
-      {"front matter", "《山河》\n作者：某人\n\n第一章 起\n甲。\n第二章 承\n乙。\n", {"山河"},
+      {"front matter",
+       "《山河》\n作者：某人\n\n第一章 起\n甲。\n第二章 承\n乙。\n",
+       {"山河"},
        {0, 0, 0}},
       {"heading first", "第一章 起\n甲。\n第二章 承\n乙。\n", {}, {0, 0}},
       {"blank front matter", "\n　　\n第一章 起\n甲。\n", {}, {0}},
@@ -171,7 +173,9 @@ TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
        "第一卷 春\n第一章 起\n甲。\n第二章 承\n乙。\n第二卷 夏\n第三章 转\n丙。\n",
        {},
        {0, 1, 1, 0, 1}},
-      {"parts under volumes", "第一卷 春\n第一部 上\n第一章 起\n甲。\n第二部 下\n第二章 承\n", {},
+      {"parts under volumes",
+       "第一卷 春\n第一部 上\n第一章 起\n甲。\n第二部 下\n第二章 承\n",
+       {},
        {0, 1, 2, 1, 2}},
   };
   for (const NavCase& c : cases) {
@@ -187,9 +191,9 @@ TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
     // The NCX says the same, one navPoint per entry, in play order.
     const std::string& ncx = archive.files.at("OEBPS/toc.ncx");
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      const std::string point = "playOrder=\"" + std::to_string(k + 1) +
-                                "\"><navLabel><text>" + entries[k].label +
-                                "</text></navLabel><content src=\"" + entries[k].file + "\"/>";
+      const std::string point = "playOrder=\"" + std::to_string(k + 1) + "\"><navLabel><text>" +
+                                entries[k].label + "</text></navLabel><content src=\"" +
+                                entries[k].file + "\"/>";
       EXPECT_NE(ncx.find(point), std::string::npos) << point;
     }
     // Each entry's document opens with its heading.
@@ -203,7 +207,8 @@ TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
 
 TEST(EpubNavigation, ABookWithoutHeadingsIsCutIntoNumberedPartsAtParagraphEnds) {
   std::string book;
-  for (int k = 0; k < 1000; ++k) book += "　　这是一段没有标题的文字，第" + std::to_string(k) + "段。\n";
+  for (int k = 0; k < 1000; ++k)
+    book += "　　这是一段没有标题的文字，第" + std::to_string(k) + "段。\n";
   ASSERT_TRUE(ScannedTexts(book).empty());
   const Archive archive = ReadArchive(Epub(book));
   const std::vector<NavEntry> entries = NavEntries(archive.files.at("OEBPS/nav.xhtml"));
@@ -310,8 +315,7 @@ TEST(EpubMetadata, TitleCreatorLanguageAndIdentifier) {
     EXPECT_EQ(opf.find("<dc:creator>" + c.creator + "</dc:creator>") != std::string::npos,
               !c.creator.empty())
         << opf;
-    EXPECT_NE(opf.find("<dc:language>" + c.language + "</dc:language>"), std::string::npos)
-        << opf;
+    EXPECT_NE(opf.find("<dc:language>" + c.language + "</dc:language>"), std::string::npos) << opf;
   }
   const auto identifier = [](const std::string& book) {
     const std::string opf = ReadArchive(Epub(book)).files.at("OEBPS/content.opf");
@@ -320,7 +324,8 @@ TEST(EpubMetadata, TitleCreatorLanguageAndIdentifier) {
     return m[1].str();
   };
   const std::string id = identifier("第一章 起\n甲。\n");
-  EXPECT_TRUE(std::regex_match(id, std::regex("urn:uuid:[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(
+      std::regex_match(id, std::regex("urn:uuid:[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")))
       << id;
   EXPECT_EQ(identifier("第一章 起\n甲。\n"), id);
   EXPECT_NE(identifier("第一章 起\n乙。\n"), id);
@@ -332,8 +337,7 @@ TEST(EpubResults, ArgumentsStopsAndFiles) {
   const std::string book = "第一章 起\n甲。\n";
   EXPECT_EQ(fenmark_epub_memory(book.data(), book.size(), nullptr, nullptr, StopAtOnce, nullptr),
             FENMARK_STOPPED);
-  EXPECT_EQ(fenmark_epub_memory(nullptr, 1, nullptr, nullptr, Append, nullptr),
-            FENMARK_E_ARGUMENT);
+  EXPECT_EQ(fenmark_epub_memory(nullptr, 1, nullptr, nullptr, Append, nullptr), FENMARK_E_ARGUMENT);
   EXPECT_EQ(fenmark_epub_memory(book.data(), book.size(), nullptr, nullptr, nullptr, nullptr),
             FENMARK_E_ARGUMENT);
 

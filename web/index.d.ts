@@ -74,3 +74,6 @@ export function chapters(bytes: Uint8Array | ArrayBuffer, options?: EpubOptions)
   numberedParts: boolean;
   chapters: Chapter[];
 };
+
+/** @internal The loaded module, for the package's own sources. */
+export const _module: () => unknown;

@@ -85,10 +85,12 @@ let pendingPlace = null;
 let chosen = false;  // a book was picked or dropped: the last one is not brought back over it
 
 async function open(name, buffer, place = null) {
+  performance.mark("open");
   book = { name, buffer, rules: rulesSelect.value || "extended" };
   document.body.dataset.book = name;
   pendingPlace = place;
   view = null;
+  delete document.body.dataset.shownMs;
   setState("scanning", `Reading ${name} (${(buffer.byteLength / 1048576).toFixed(1)} MB)…`);
   for (const id of ["query", "find", "download", "prev", "next"]) $(id).disabled = true;
   toc.replaceChildren();
@@ -171,6 +173,7 @@ function show({ encoding, headings, plan, size, ms }) {
   document.body.dataset.encoding = encoding;
   document.body.dataset.headings = headings.length;
   document.body.dataset.chapters = plan.chapters.length;
+  document.body.dataset.scanMs = ms.toFixed(1);
   if (plan.numberedParts) {
     notice.hidden = false;
     notice.textContent = `This book has no headings: it is shown in ${plan.chapters.length} ` +
@@ -222,6 +225,11 @@ function render({ index, paragraphs, then }) {
   $("next").disabled = index + 1 >= view.plan.chapters.length;
   $("where").textContent = `${index + 1} / ${view.plan.chapters.length}`;
   markEntry(index);
+  if (!document.body.dataset.shownMs) {
+    performance.mark("shown");
+    document.body.dataset.shownMs =
+      performance.measure("open to shown", "open", "shown").duration.toFixed(0);
+  }
   if (then?.hit) {
     showHit(then.hit);
   } else {
