@@ -1,8 +1,11 @@
 #include "epub/epub_writer.h"
 
+#include <string>
+
 #include "epub/book_plan.h"
 #include "epub/chapter_xhtml.h"
 #include "epub/clock.h"
+#include "epub/crc32.h"
 #include "epub/package_docs.h"
 #include "epub/zip_writer.h"
 
@@ -19,13 +22,43 @@ class EntrySink final : public ByteSink {
   ZipWriter& zip_;
 };
 
+// A chapter up to this size is written from memory after one read; a longer one is read twice,
+// once to measure it and once into the archive, so that memory stays bounded.
+constexpr std::size_t kHeldChapterBytes = 4 << 20;
+
+class HeldSink final : public ByteSink {
+ public:
+  bool Write(const void* data, std::size_t size) override {
+    crc_ = Crc32(crc_, data, size);
+    size_ += size;
+    if (size_ <= kHeldChapterBytes) {
+      bytes_.append(static_cast<const char*>(data), size);
+    } else {
+      std::string().swap(bytes_);
+    }
+    return true;
+  }
+  bool held() const { return size_ <= kHeldChapterBytes; }
+  const std::string& bytes() const { return bytes_; }
+  std::uint32_t crc() const { return crc_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  std::string bytes_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t size_ = 0;
+};
+
 int AddChapter(ByteSource& book, const BlockCodec& codec, const Chapter& chapter,
                const std::string& language, ZipWriter& zip) {
-  MeasuringSink measured;
-  if (WriteChapter(book, codec, chapter, language, measured) != WriteResult::kDone) {
+  HeldSink first;
+  if (WriteChapter(book, codec, chapter, language, first) != WriteResult::kDone) {
     return FENMARK_E_READ;
   }
-  if (!zip.Begin("OEBPS/" + chapter.file, measured.crc(), measured.size())) return FENMARK_E_WRITE;
+  if (!zip.Begin("OEBPS/" + chapter.file, first.crc(), first.size())) return FENMARK_E_WRITE;
+  if (first.held()) {
+    return zip.Write(first.bytes().data(), first.bytes().size()) ? FENMARK_OK : FENMARK_E_WRITE;
+  }
   EntrySink entry(zip);
   switch (WriteChapter(book, codec, chapter, language, entry)) {
     case WriteResult::kDone:

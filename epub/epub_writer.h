@@ -1,7 +1,8 @@
 // A book's EPUB: EPUB 3 with an EPUB 2 NCX, one XHTML document per chapter (the text before the
 // first heading in its own), volumes and parts nested in the navigation, a book without headings
-// in numbered parts. The book is read a block at a time, each chapter twice (once to measure it,
-// once into the archive), so memory grows with the number of headings, not with the book.
+// in numbered parts. The book is read a block at a time; a chapter of more than 4 MiB of XHTML is
+// read twice (once to measure it, once into the archive), so memory grows with the number of
+// headings, not with the book.
 #pragma once
 
 #include <cstdint>

@@ -145,9 +145,9 @@ FENMARK_API const char* FENMARK_CDECL fenmark_version(void);
  *   urn:uuid from the book's bytes, the same for the same bytes; dcterms:modified the time of
  *   writing.
  * The archive is written front to back, its entries stored; memory is bounded by the number of
- * headings, not by the book's size (each chapter is read twice: once to measure it). An archive
- * of more than 4 GiB or 65535 documents is refused (FENMARK_E_WRITE). Results: those of
- * fenmark_scan_file, and FENMARK_E_WRITE.
+ * headings, not by the book's size (a chapter of more than 4 MiB is read twice: once to measure
+ * it). An archive of more than 4 GiB or 65535 documents is refused (FENMARK_E_WRITE). Results:
+ * those of fenmark_scan_file, and FENMARK_E_WRITE.
  */
 
 /* Receives the archive's bytes in order; nonzero stops the writing (result FENMARK_STOPPED). */
