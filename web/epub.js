@@ -2,15 +2,14 @@
 // the library's own code, as the tool's --epub.
 import { _module } from "./index.js";
 
-const RULE_IDS = { legacy: 0, extended: 1 };
 const utf8 = new TextDecoder("utf-8");
 const encoder = new TextEncoder();
 
 function call(fn, bytes, { name = "", rules = "extended" } = {}) {
   if (bytes instanceof ArrayBuffer) bytes = new Uint8Array(bytes);
   if (!(bytes instanceof Uint8Array)) throw new TypeError("fenmark: bytes must be a Uint8Array");
-  if (!(rules in RULE_IDS)) throw new RangeError(`fenmark: unknown rules ${rules}`);
-  const wasm = _module();
+  const { wasm, ruleIds } = _module();
+  if (!(rules in ruleIds)) throw new RangeError(`fenmark: unknown rules ${rules}`);
   const nameBytes = encoder.encode(`${name}\0`);
   const at = wasm._malloc(Math.max(bytes.length, 1));
   const nameAt = wasm._malloc(nameBytes.length);
@@ -18,7 +17,7 @@ function call(fn, bytes, { name = "", rules = "extended" } = {}) {
   try {
     wasm.HEAPU8.set(bytes, at);
     wasm.HEAPU8.set(nameBytes, nameAt);
-    const code = wasm[fn](at, bytes.length, nameAt, RULE_IDS[rules]);
+    const code = wasm[fn](at, bytes.length, nameAt, ruleIds[rules]);
     if (code !== 0) {
       const error = new Error(`fenmark: ${wasm.UTF8ToString(wasm._fm_error_message(code))}`);
       error.code = code;

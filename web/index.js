@@ -4,7 +4,8 @@ import createFenmarkModule from "./dist/fenmark-wasm.mjs";
 
 export const ENCODINGS = ["utf-8", "utf-16be", "utf-16le", "gbk", "big5"];
 export const LEVELS = ["volume", "part", "chapter"];
-const RULE_IDS = { legacy: 0, extended: 1 };
+// As fenmark_rules numbers them.
+const RULE_IDS = { extended: 0, legacy: 1 };
 const WORDS_PER_HEADING = 13;
 
 async function wasmBytes() {
@@ -21,8 +22,8 @@ async function wasmBytes() {
 // The .wasm bytes are handed over here, so the generated loader never looks for them itself.
 const wasm = await createFenmarkModule({ wasmBinary: await wasmBytes() });
 const utf8 = new TextDecoder("utf-8");
-/** @internal The module, for the package's other sources. */
-export const _module = () => wasm;
+/** @internal The module and its rule numbers, for the package's other sources. */
+export const _module = () => ({ wasm, ruleIds: RULE_IDS });
 export { toEpub, chapters } from "./epub.js";
 
 /** The heading rules this build of the library knows; "extended" is the default where known. */
