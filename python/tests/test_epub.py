@@ -41,5 +41,6 @@ def test_to_epub_errors_name_the_file(tmp_path):
     with pytest.raises(fenmark.Error) as error:
         fenmark.to_epub(book, target)
     assert error.value.filename == str(target)
+    assert error.value.code == -7
     with pytest.raises(ValueError):
         fenmark.to_epub(b"", rules="other")
