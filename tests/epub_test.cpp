@@ -310,7 +310,7 @@ TEST(EpubMetadata, TitleCreatorLanguageAndIdentifier) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string& opf = ReadArchive(Epub(c.book, c.file)).files.at("OEBPS/content.opf");
+    const std::string opf = ReadArchive(Epub(c.book, c.file)).files.at("OEBPS/content.opf");
     EXPECT_NE(opf.find("<dc:title>" + c.title + "</dc:title>"), std::string::npos) << opf;
     EXPECT_EQ(opf.find("<dc:creator>" + c.creator + "</dc:creator>") != std::string::npos,
               !c.creator.empty())
