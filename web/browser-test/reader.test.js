@@ -301,3 +301,11 @@ test("reader: the EPUB downloaded from the page passes epubcheck", async () => {
   assert.match(log, /0 fatals \/ 0 errors \/ 0 warnings/, log);
   await page.close();
 });
+
+test("reader: opened from file:// it says why it cannot run", async () => {
+  const page = await newPage();
+  await page.goto(`file://${path.join(web, "demo", "index.html")}`);
+  assert.equal(await page.getAttribute("body", "data-state"), "file");
+  assert.match(await page.textContent("#status"), /file:\/\/.*serve/s);
+  await page.close();
+});
