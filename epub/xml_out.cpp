@@ -1,5 +1,7 @@
 #include "epub/xml_out.h"
 
+#include "core/codecs/codepages.h"
+#include "core/decode/block_codec.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::epub {
@@ -13,6 +15,15 @@ bool Droppable(char16_t u) {
   return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F) ||
          u == 0xFFFE || u == 0xFFFF;
 }
+
+class StringSink final : public ByteSink {
+ public:
+  bool Write(const void* data, std::size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  std::string bytes;
+};
 
 }  // namespace
 
@@ -45,6 +56,9 @@ void XmlOut::Text(std::u16string_view text) {
       case u'>':
         pending_ += u"&gt;";
         break;
+      case u'"':
+        pending_ += u"&quot;";
+        break;
       default:
         if (!Droppable(u)) pending_ += u;
     }
@@ -67,21 +81,18 @@ bool XmlOut::WriteBytes() {
 }
 
 std::string Escaped(std::string_view utf8) {
-  std::string out;
-  for (const char c : utf8) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
-      out += c;
-    }
-  }
-  return out;
+  // The same rules as for a chapter's text, through UTF-16.
+  std::u16string text(utf8.size(), u'\0');
+  const int units = utf8.empty() ? 0
+                                 : codepages::DecodeMultiByte(
+                                       kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()),
+                                       text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(units));
+  StringSink sink;
+  XmlOut out(sink);
+  out.Text(text);
+  out.Flush();
+  return sink.bytes;
 }
 
 }  // namespace fenmark::epub

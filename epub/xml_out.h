@@ -13,7 +13,7 @@ class XmlOut {
   explicit XmlOut(ByteSink& sink) : sink_(sink) {}
   // Markup, written as given.
   void Raw(std::string_view markup);
-  // Character data: & < > escaped; what XML cannot hold (control characters, U+FFFE, U+FFFF)
+  // Character data: & < > " escaped; what XML cannot hold (control characters, U+FFFE, U+FFFF)
   // left out; a lone surrogate as U+FFFD.
   void Text(std::u16string_view text);
   void Text(char16_t unit) { Text(std::u16string_view(&unit, 1)); }
@@ -30,7 +30,7 @@ class XmlOut {
   bool ok_ = true;
 };
 
-// text escaped for character data, in UTF-8 (for the small documents built whole).
+// UTF-8 text escaped as Text escapes it, for the small documents built whole.
 std::string Escaped(std::string_view utf8);
 
 }  // namespace fenmark::epub
