@@ -35,13 +35,12 @@ bool ReadLead(ByteSource& book, const BlockCodec& codec, std::uint64_t start, Le
   TextStream text(book, codec, start, end);
   std::u16string line;
   char16_t u = 0;
-  std::uint64_t at = 0;
   const auto endLine = [&] {
     const std::u16string_view trimmed = TrimView(line);
     if (!trimmed.empty() && lead->lines.size() < kLeadLines) lead->lines.emplace_back(trimmed);
     line.clear();
   };
-  while (text.Next(&u, &at)) {
+  while (text.Next(&u)) {
     if (u == u'\n' || u == u'\r' || u == u'\u2029') {
       endLine();
     } else if (line.size() < kLeadLineUnits) {

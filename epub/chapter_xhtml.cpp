@@ -110,12 +110,11 @@ WriteResult WriteChapter(ByteSource& book, const BlockCodec& codec, const Chapte
   Paragraphs body(out);
   TextStream text(book, codec, chapter.start, chapter.end);
   char16_t u = 0;
-  std::uint64_t at = 0;
   if (chapter.level != kNoLevel) {
     // The heading's line, TAB as a space as in the heading's text.
     std::u16string line;
     bool ended = false;
-    while (line.size() < kHeadingLineUnits && text.Next(&u, &at)) {
+    while (line.size() < kHeadingLineUnits && text.Next(&u)) {
       if (u == u'\n' || u == u'\r' || u == u'\u2029') {
         ended = true;
         break;
@@ -129,7 +128,7 @@ WriteResult WriteChapter(ByteSource& book, const BlockCodec& codec, const Chapte
     }
     if (ended) body.Unit(u);
   }
-  while (text.Next(&u, &at)) body.Unit(u);
+  while (text.Next(&u)) body.Unit(u);
   body.EndLine();
   out.Raw("</body>\n</html>\n");
   if (paragraphs != nullptr) *paragraphs = body.count();

@@ -72,13 +72,17 @@ extern "C" FENMARK_API int FENMARK_CDECL fenmark_epub_file(const char* book_path
   if (book_path_utf8 == nullptr || epub_path_utf8 == nullptr) return FENMARK_E_ARGUMENT;
   return api::Guarded([&] {
     std::vector<epub::ScannedHeading> headings;
+    fenmark_summary summary{};
     const int scanned =
-        fenmark_scan_file(book_path_utf8, options, epub::CollectHeading, &headings, nullptr);
+        fenmark_scan_file(book_path_utf8, options, epub::CollectHeading, &headings, &summary);
     if (scanned != FENMARK_OK) return scanned;
     api::OpenBook book{platform::OpenInputFileUtf8(book_path_utf8)};
     std::uint64_t size = 0;
     if (book.handle == platform::kInvalidFile) return FENMARK_E_OPEN;
-    if (!platform::GetInputFileSize(book.handle, &size)) return FENMARK_E_READ;
+    // The headings are the scanned book's: a book that changed since is not this one.
+    if (!platform::GetInputFileSize(book.handle, &size) || size != summary.bytes) {
+      return FENMARK_E_READ;
+    }
     FileSource source(book.handle, size);
     std::FILE* file = epub::Create(epub_path_utf8);
     if (file == nullptr) return FENMARK_E_WRITE;

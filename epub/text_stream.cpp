@@ -29,7 +29,8 @@ bool TextStream::Fill() {
   DecodeBlock(bytes, want, want, codec_, block_);
   blockStart_ = next_;
   unit_ = 0;
-  unitByte_ = next_;
+  countedUnit_ = 0;
+  countedByte_ = next_;
   irregular_ = 0;
   if (block_.length == 0) {
     // Too few bytes are left for the character they begin: the decoder took none of them.
@@ -41,37 +42,45 @@ bool TextStream::Fill() {
   return true;
 }
 
-std::uint64_t TextStream::Width(std::size_t index, char16_t unit) {
-  if (codec_.kind != BlockCodec::Kind::kMultiByte) return 2;
-  std::uint64_t width = codepages::UsualBytes(codec_.codePage, &unit, 1);
-  const auto& irregular = block_.map.irregular();
-  if (irregular_ < irregular.size() && irregular[irregular_].index == index) {
-    width =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(width) + irregular[irregular_].extra);
-    ++irregular_;
+std::uint64_t TextStream::ByteOf(std::size_t index) {
+  if (codec_.kind != BlockCodec::Kind::kMultiByte) return blockStart_ + 2 * index;
+  if (index < countedUnit_) {
+    countedUnit_ = 0;
+    countedByte_ = blockStart_;
+    irregular_ = 0;
   }
-  return width;
+  countedByte_ +=
+      codepages::UsualBytes(codec_.codePage, block_.units + countedUnit_, index - countedUnit_);
+  const auto& irregular = block_.map.irregular();
+  for (; irregular_ < irregular.size() && irregular[irregular_].index < index; ++irregular_) {
+    countedByte_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(countedByte_) +
+                                              irregular[irregular_].extra);
+  }
+  countedUnit_ = index;
+  return countedByte_;
 }
 
-bool TextStream::Next(char16_t* unit, std::uint64_t* at) {
+std::uint64_t TextStream::Position() { return gaveCut_ ? blockStart_ : ByteOf(unit_ - 1); }
+
+bool TextStream::Next(char16_t* unit) {
+  gaveCut_ = false;
   while (unit_ >= block_.length) {
     if (cutCharacter_) {
       cutCharacter_ = false;
+      gaveCut_ = true;
       *unit = kReplacement;
-      *at = unitByte_;
       return true;
     }
     if (!Fill()) return false;
   }
   const std::size_t index = unit_++;
   char16_t u = block_.units[index];
-  *at = unitByte_;
-  const std::uint64_t width = Width(index, u);
-  if (u == u'?' && codec_.kind == BlockCodec::Kind::kMultiByte && width == 1 &&
-      reinterpret_cast<const unsigned char*>(storage_.data())[unitByte_ - blockStart_] != '?') {
-    u = kReplacement;  // the lead byte of a pair the code page does not list
+  // The lead byte of a pair the code page does not list decodes as '?' from one byte: a '?'
+  // that the book does not hold there.
+  if (u == u'?' && codec_.kind == BlockCodec::Kind::kMultiByte &&
+      reinterpret_cast<const unsigned char*>(storage_.data())[ByteOf(index) - blockStart_] != '?') {
+    u = kReplacement;
   }
-  unitByte_ += width;
   if (IsHigh(u)) {
     // A pair is passed on whole; a high half without its low half is not text.
     if (unit_ >= block_.length || !IsLow(block_.units[unit_])) u = kReplacement;

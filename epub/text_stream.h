@@ -17,13 +17,21 @@ class TextStream {
   // [start, end) must begin on a character; end is the book's size or a character's start.
   TextStream(ByteSource& book, const BlockCodec& codec, std::uint64_t start, std::uint64_t end);
 
-  // The next unit and its byte; false at the stretch's end or on a failed read (failed()).
-  bool Next(char16_t* unit, std::uint64_t* at);
+  // The next unit; false at the stretch's end or on a failed read (failed()).
+  bool Next(char16_t* unit);
+  // The byte where the unit Next gave last starts. Counted only when asked: most readers of
+  // the text never ask.
+  std::uint64_t Position();
+  bool Next(char16_t* unit, std::uint64_t* at) {
+    if (!Next(unit)) return false;
+    *at = Position();
+    return true;
+  }
   bool failed() const { return failed_; }
 
  private:
   bool Fill();
-  std::uint64_t Width(std::size_t index, char16_t unit);
+  std::uint64_t ByteOf(std::size_t index);
 
   ByteSource& book_;
   BlockCodec codec_;
@@ -32,10 +40,13 @@ class TextStream {
   std::vector<char16_t> storage_;  // char16_t, so that little-endian text is used in place
   DecodedBlock block_;
   std::uint64_t blockStart_ = 0;
-  std::size_t unit_ = 0;
-  std::uint64_t unitByte_ = 0;
-  std::size_t irregular_ = 0;  // the next of the block's irregular units
+  std::size_t unit_ = 0;  // the next unit to give
+  // Bytes counted up to a unit of the block: the byte of countedUnit_ is countedByte_.
+  std::size_t countedUnit_ = 0;
+  std::uint64_t countedByte_ = 0;
+  std::size_t irregular_ = 0;  // the first of the block's irregular units not yet counted
   bool cutCharacter_ = false;  // the stretch ends inside a character: one U+FFFD stands for it
+  bool gaveCut_ = false;       // the last unit given stood for it
   bool failed_ = false;
 };
 
