@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the EPUB of each book with the tool and validates it with Debian's epubcheck: any fatal,
-# error or warning fails. Arguments ending in .epub are validated as they are.
+# error or warning fails, and so does a navigation that is not the tool's headings of the book
+# (scripts/epub_nav_matches.py). Arguments ending in .epub are validated as they are.
 # usage: scripts/epubcheck.sh [--tool PATH] BOOK.txt|FILE.epub...   (installs epubcheck as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,12 @@ for book in "$@"; do
   n=$((n + 1))
   case "$book" in
     *.epub) cp "$book" "$out/$n.epub" ;;
-    *) "$tool" --epub "$out/$n.epub" "$book" ;;
+    *)
+      "$tool" --epub "$out/$n.epub" "$book"
+      "$tool" --json "$book" >"$out/$n.json"
+      python3 scripts/epub_nav_matches.py "$out/$n.epub" "$out/$n.json" \
+        || { echo "FAIL  $book: the navigation is not its headings"; touch "$out/nav-failed"; }
+      ;;
   esac
   printf '%s\t%s\n' "$out/$n.epub" "$book" >>"$out/list"
 done
@@ -50,4 +56,4 @@ cut -f1,2 "$out/list" | tr '\t' '\n' | xargs -d '\n' -n 2 -P 4 bash -c 'check "$
   | tee "$out/results"
 failed=$(grep -c '^FAIL' "$out/results" || true)
 echo "epubcheck: $((n - failed)) of $n without an error or a warning"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ ! -e "$out/nav-failed" ]
