@@ -8,16 +8,6 @@
 namespace fenmark::epub {
 namespace {
 
-std::u16string Utf16(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  std::u16string out(utf8.size(), u'\0');
-  const int n =
-      codepages::DecodeMultiByte(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()),
-                                 out.data(), static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 void Name(std::vector<Chapter>& chapters) {
   for (std::size_t k = 0; k < chapters.size(); ++k) {
     chapters[k].file = "c" + std::to_string(k + 1) + ".xhtml";
@@ -70,6 +60,16 @@ bool Plan(ByteSource& book, const api::BookFormat& format,
 }
 
 }  // namespace
+
+std::u16string Utf16(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  std::u16string out(utf8.size(), u'\0');
+  const int n =
+      codepages::DecodeMultiByte(kCodePageUtf8, utf8.data(), static_cast<int>(utf8.size()),
+                                 out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
 
 int FENMARK_CDECL CollectHeading(const fenmark_heading* heading, void* user) {
   auto* headings = static_cast<std::vector<ScannedHeading>*>(user);

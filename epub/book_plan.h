@@ -38,6 +38,9 @@ struct ScannedHeading {
   std::string text;  // UTF-8
 };
 
+// UTF-8 text (a heading's, valid) as UTF-16.
+std::u16string Utf16(const std::string& utf8);
+
 // A heading callback that appends to the std::vector<ScannedHeading> at user.
 int FENMARK_CDECL CollectHeading(const fenmark_heading* heading, void* user);
 

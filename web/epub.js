@@ -1,6 +1,6 @@
 // The EPUB writer for JavaScript, and the chapters it would make (which the reader page shows):
 // the library's own code, as the tool's --epub.
-import { _module } from "./index.js";
+import { _module, ENCODINGS } from "./index.js";
 
 const utf8 = new TextDecoder("utf-8");
 const encoder = new TextEncoder();
@@ -40,4 +40,30 @@ export function toEpub(bytes, options) {
 /** The chapters of the book's EPUB: {title, language, numberedParts, chapters}. */
 export function chapters(bytes, options) {
   return JSON.parse(utf8.decode(call("_fm_plan", bytes, options)));
+}
+
+/**
+ * One chapter of chapters() as the XHTML document the EPUB holds: bytes are the book's, encoding
+ * as scan() found it.
+ */
+export function chapterXhtml(bytes, encoding, chapter) {
+  const id = ENCODINGS.indexOf(encoding);
+  if (id < 0) throw new RangeError(`fenmark: unknown encoding ${encoding}`);
+  const { wasm } = _module();
+  const part = bytes.subarray(chapter.start, chapter.end);
+  const label = encoder.encode(`${chapter.label}\0`);
+  const at = wasm._malloc(Math.max(part.length, 1));
+  const labelAt = wasm._malloc(label.length);
+  if (at === 0 || labelAt === 0) throw new RangeError("fenmark: out of memory");
+  try {
+    wasm.HEAPU8.set(part, at);
+    wasm.HEAPU8.set(label, labelAt);
+    const code = wasm._fm_chapter(at, part.length, id, chapter.level, labelAt);
+    if (code !== 0) throw new Error(`fenmark: ${wasm.UTF8ToString(wasm._fm_error_message(code))}`);
+    return utf8.decode(wasm.HEAPU8.subarray(wasm._fm_output(), wasm._fm_output() + wasm._fm_output_size()));
+  } finally {
+    wasm._fm_output_release();
+    wasm._free(labelAt);
+    wasm._free(at);
+  }
 }

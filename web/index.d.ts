@@ -75,5 +75,8 @@ export function chapters(bytes: Uint8Array | ArrayBuffer, options?: EpubOptions)
   chapters: Chapter[];
 };
 
+/** One chapter of chapters() as the XHTML document its EPUB holds. */
+export function chapterXhtml(bytes: Uint8Array, encoding: Encoding, chapter: Chapter): string;
+
 /** @internal The loaded module, for the package's own sources. */
 export const _module: () => unknown;

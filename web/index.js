@@ -24,7 +24,7 @@ const wasm = await createFenmarkModule({ wasmBinary: await wasmBytes() });
 const utf8 = new TextDecoder("utf-8");
 /** @internal The module and its rule numbers, for the package's other sources. */
 export const _module = () => ({ wasm, ruleIds: RULE_IDS });
-export { toEpub, chapters } from "./epub.js";
+export { toEpub, chapters, chapterXhtml } from "./epub.js";
 
 /** The heading rules this build of the library knows; "extended" is the default where known. */
 export const RULES = Object.keys(RULE_IDS).filter((r) => wasm._fm_has_rules(RULE_IDS[r]));

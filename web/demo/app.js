@@ -196,28 +196,18 @@ function goTo(index, then = { scroll: 0 }) {
   worker.postMessage({ type: "chapter", index, then });
 }
 
-function render({ index, paragraphs, then }) {
+function render({ index, body, then }) {
   if (!view) return;
-  const c = view.plan.chapters[index];
-  const nodes = [];
-  if (c.level >= 0) {
-    const h = document.createElement(`h${Math.min(c.level, 3) + 1}`);
-    h.className = "heading";
-    h.textContent = c.label;
-    nodes.push(h);
-  } else if (view.plan.numberedParts) {
+  // The chapter's own document from the engine: only its h1-h4 and p elements, text escaped.
+  chapterBox.innerHTML = body;
+  chapterBox.querySelector("h1, h2, h3, h4")?.classList.add("heading");
+  chapterBox.querySelectorAll("p").forEach((p, i) => { p.dataset.i = i; });
+  if (view.plan.numberedParts) {
     const mark = document.createElement("p");
     mark.className = "part-mark";
     mark.textContent = `${index + 1} / ${view.plan.chapters.length}`;
-    nodes.push(mark);
+    chapterBox.prepend(mark);
   }
-  paragraphs.forEach((text, i) => {
-    const p = document.createElement("p");
-    p.textContent = text;
-    p.dataset.i = i;
-    nodes.push(p);
-  });
-  chapterBox.replaceChildren(...nodes);
   chapterBox.lang = view.plan.language;
   view.chapter = index;
   document.body.dataset.chapter = index;

@@ -1,6 +1,6 @@
 // The book off the page's thread: its scan and chapters, each chapter's paragraphs, search
 // through the whole book, and its EPUB, all by the library.
-import { scan, decode, chapters, toEpub, RULES } from "../index.js";
+import { scan, decode, chapters, chapterXhtml, toEpub, RULES } from "../index.js";
 import { emptyOrBinary, notText } from "./refuse.js";
 
 // The library's result for a file in no encoding it reads.
@@ -36,20 +36,18 @@ function open({ buffer, name, rules }) {
                      size: bytes.length, ms });
 }
 
-// A chapter as the page shows it: its heading, then each line with text a paragraph, its
-// indentation kept; a first paragraph on the heading's own line follows the heading.
+// A chapter as its EPUB has it: the heading, then a paragraph per line with text (its
+// indentation as text-indent); the paragraphs' text for search.
+const ENTITIES = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"' };
+const unescape = (html) => html.replace(/&(amp|lt|gt|quot);/g, (e) => ENTITIES[e]);
+
+function chapterOf(index) {
+  const xhtml = chapterXhtml(book.bytes, book.encoding, book.plan.chapters[index]);
+  return xhtml.slice(xhtml.indexOf("<body>") + 6, xhtml.lastIndexOf("</body>"));
+}
+
 function paragraphsOf(index) {
-  const c = book.plan.chapters[index];
-  const text = decode(book.bytes.subarray(c.start, c.end), book.encoding);
-  const lines = text.split(/\r\n|\r|\n|\u2029/);
-  if (c.level >= 0) {
-    const first = (lines.shift() ?? "").replace(/\t/g, " ");
-    const at = first.indexOf(c.label);
-    const rest = at >= 0 ? first.slice(at + c.label.length).trim() : "";
-    if (rest) lines.unshift(rest);
-  }
-  return lines.map((l) => l.replace(/[\x00-\x08\x0b-\x1f\x7f-\x9f]/g, "").trimEnd())
-              .filter((l) => l.trim() !== "");
+  return [...chapterOf(index).matchAll(/<p[^>]*>(.*?)<\/p>/g)].map((m) => unescape(m[1]));
 }
 
 function search(query) {
@@ -76,7 +74,7 @@ self.onmessage = ({ data }) => {
     if (data.type === "open") {
       open(data);
     } else if (data.type === "chapter") {
-      self.postMessage({ type: "chapter", index: data.index, paragraphs: paragraphsOf(data.index),
+      self.postMessage({ type: "chapter", index: data.index, body: chapterOf(data.index),
                          then: data.then });
     } else if (data.type === "search") {
       self.postMessage({ type: "hits", query: data.query, ...search(data.query) });

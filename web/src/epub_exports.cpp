@@ -9,6 +9,7 @@
 
 #include "core/read/byte_source.h"
 #include "epub/book_plan.h"
+#include "epub/chapter_xhtml.h"
 #include "epub/package_docs.h"
 #include "fenmark.h"
 
@@ -20,6 +21,14 @@ int Append(const void* data, size_t size, void*) {
   output.append(static_cast<const char*>(data), size);
   return 0;
 }
+
+class OutputSink final : public fenmark::epub::ByteSink {
+ public:
+  bool Write(const void* data, std::size_t size) override {
+    Append(data, size, nullptr);
+    return true;
+  }
+};
 
 fenmark_options Options(int rules) {
   fenmark_options options{};
@@ -88,6 +97,25 @@ EMSCRIPTEN_KEEPALIVE int fm_plan(const void* data, std::uint32_t size, const cha
   }
   output += "]}";
   return FENMARK_OK;
+}
+
+// One chapter's XHTML document as the EPUB has it, from the size bytes of a chapter of fm_plan
+// in the book's encoding: the reader page shows the same text.
+EMSCRIPTEN_KEEPALIVE int fm_chapter(const void* data, std::uint32_t size, int encoding, int level,
+                                    const char* label) {
+  output.clear();
+  fenmark::MemorySource book(data, size);
+  fenmark::epub::Chapter chapter;
+  chapter.end = size;
+  chapter.level = level;
+  chapter.label = label;
+  if (level != fenmark::epub::kNoLevel) chapter.heading = fenmark::epub::Utf16(chapter.label);
+  OutputSink sink;
+  const auto codec = fenmark::api::CodecOf(static_cast<fenmark_encoding>(encoding));
+  return fenmark::epub::WriteChapter(book, codec, chapter, "zh", sink) ==
+                 fenmark::epub::WriteResult::kDone
+             ? FENMARK_OK
+             : FENMARK_E_READ;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* fm_output() { return output.data(); }
