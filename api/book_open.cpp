@@ -50,6 +50,9 @@ BookFormat DetectBookFormat(ByteSource& book) {
     case BookEncoding::kBig5:
       format.encoding = FENMARK_BIG5;
       break;
+    case BookEncoding::kNone:
+      format.text = false;
+      break;
   }
   format.layout.codec = CodecOf(format.encoding);
   return format;

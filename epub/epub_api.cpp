@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "api/export_guards.h"
-#include "core/read/file_source.h"
+#include "api/watched_book.h"
 #include "epub/epub_writer.h"
 #include "fenmark.h"
 
@@ -77,19 +77,21 @@ extern "C" FENMARK_API int FENMARK_CDECL fenmark_epub_file(const char* book_path
         fenmark_scan_file(book_path_utf8, options, epub::CollectHeading, &headings, &summary);
     if (scanned != FENMARK_OK) return scanned;
     api::OpenBook book{platform::OpenInputFileUtf8(book_path_utf8)};
-    std::uint64_t size = 0;
     if (book.handle == platform::kInvalidFile) return FENMARK_E_OPEN;
-    // The headings are the scanned book's: a book that changed since is not this one.
-    if (!platform::GetInputFileSize(book.handle, &size) || size != summary.bytes) {
+    // The headings are the scanned book's: a book that changed since, or while it is written
+    // out, is not this one.
+    platform::FileStamp stamp;
+    if (!platform::GetInputFileStamp(book.handle, &stamp) || stamp.size != summary.bytes) {
       return FENMARK_E_READ;
     }
-    FileSource source(book.handle, size);
+    api::WatchedBook source(book.handle, stamp);
     std::FILE* file = epub::Create(epub_path_utf8);
     if (file == nullptr) return FENMARK_E_WRITE;
     int result = FENMARK_E_INTERNAL;
     try {
       epub::FileSink sink(file);
       result = epub::WriteEpub(source, headings, book_path_utf8, std::time(nullptr), sink);
+      if (result == FENMARK_OK && !source.Unchanged()) result = FENMARK_E_READ;
     } catch (...) {
       std::fclose(file);
       epub::Remove(epub_path_utf8);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ const std::string kBook =
 class BookFile {
  public:
   explicit BookFile(const std::string& bytes) {
+    // ctest runs each test in a process of its own, several at once: the name must differ
+    // between processes too, or one test rewrites and removes another's book under its scan.
+    static const unsigned process = std::random_device{}();
     static std::atomic<int> serial{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("fenmark_cpp_wrapper_" + std::to_string(serial++) + ".txt");
+    path_ =
+        std::filesystem::temp_directory_path() / ("fenmark_cpp_wrapper_" + std::to_string(process) +
+                                                  "_" + std::to_string(serial++) + ".txt");
     std::ofstream(path_, std::ios::binary) << bytes;
   }
   ~BookFile() { std::filesystem::remove(path_); }
@@ -149,6 +154,14 @@ TEST(CppWrapper, FailuresAreErrorsWithTheLibraryMessage) {
     } catch (const fenmark::Error& error) {
       EXPECT_EQ(error.code(), FENMARK_E_ARGUMENT);
     }
+  }
+  const std::string latin1(200, '\xE9');  // not a text encoding the library reads
+  try {
+    fenmark::scan_memory(latin1.data(), latin1.size());
+    FAIL() << "no exception";
+  } catch (const fenmark::Error& error) {
+    EXPECT_EQ(error.code(), FENMARK_E_ENCODING);
+    EXPECT_STREQ(error.what(), "not a text encoding this library reads");
   }
 }
 
