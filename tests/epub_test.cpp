@@ -340,6 +340,13 @@ TEST(EpubResults, ArgumentsStopsAndFiles) {
   EXPECT_EQ(fenmark_epub_memory(nullptr, 1, nullptr, nullptr, Append, nullptr), FENMARK_E_ARGUMENT);
   EXPECT_EQ(fenmark_epub_memory(book.data(), book.size(), nullptr, nullptr, nullptr, nullptr),
             FENMARK_E_ARGUMENT);
+  // No text: refused before a byte of an archive is written.
+  std::string image = "\x89PNG\r\n\x1a\n";
+  for (int k = 0; k < 4096; ++k) image += static_cast<char>(k * 37 % 251);
+  std::string written;
+  EXPECT_EQ(fenmark_epub_memory(image.data(), image.size(), nullptr, nullptr, Append, &written),
+            FENMARK_E_ENCODING);
+  EXPECT_TRUE(written.empty());
 
   ScratchDir dir;
   const std::string path = dir.File("书.txt");
