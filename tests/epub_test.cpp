@@ -161,6 +161,17 @@ struct NavCase {
   std::vector<int> depths;          // of every entry
 };
 
+// Numbered lines that begin again at 1 in each chapter are its sections.
+std::string SectionedBook() {
+  std::string book;
+  for (const char* line :
+       {"第一章 起", "1.甲", "2.乙", "3.丙", "第二章 承", "1.丁", "2.戊", "第三章 转", "1.己"}) {
+    book += std::string(line) + "\n\n";
+    for (int k = 0; k < 6; ++k) book += "　　日子如流水，一天又过去了。\n";
+  }
+  return book;
+}
+
 TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
   const std::vector<NavCase> cases = {
       {"front matter",
@@ -177,6 +188,7 @@ TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
        "第一卷 春\n第一部 上\n第一章 起\n甲。\n第二部 下\n第二章 承\n",
        {},
        {0, 1, 2, 1, 2}},
+      {"sections under chapters", SectionedBook(), {}, {0, 1, 1, 1, 0, 1, 1, 0, 1}},
   };
   for (const NavCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,11 +208,18 @@ TEST(EpubNavigation, EntriesAreTheHeadingsInOrderAfterTheTitleForFrontMatter) {
                                 entries[k].file + "\"/>";
       EXPECT_NE(ncx.find(point), std::string::npos) << point;
     }
-    // Each entry's document opens with its heading.
-    for (std::size_t k = c.before.size(); k < entries.size(); ++k) {
-      EXPECT_NE(archive.files.at("OEBPS/" + entries[k].file).find(">" + entries[k].label + "</h"),
+    // Each entry's document opens with its heading, <h1> for a volume to <h4> for a section.
+    fenmark_options options{sizeof options, FENMARK_RULES_EXTENDED, 0};
+    std::vector<ApiHeading> headings;
+    ASSERT_EQ(fenmark_scan_memory(c.book.data(), c.book.size(), &options, KeepHeading, &headings,
+                                  nullptr),
+              FENMARK_OK);
+    for (std::size_t k = 0; k < headings.size(); ++k) {
+      const NavEntry& e = entries[c.before.size() + k];
+      const std::string h = "h" + std::to_string(headings[k].level + 1);
+      EXPECT_NE(archive.files.at("OEBPS/" + e.file).find("<" + h + ">" + e.label + "</" + h + ">"),
                 std::string::npos)
-          << entries[k];
+          << e;
     }
   }
 }
