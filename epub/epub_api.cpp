@@ -2,6 +2,7 @@
 // read again chapter by chapter into the archive.
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,6 @@
 #include "api/watched_book.h"
 #include "epub/epub_writer.h"
 #include "fenmark.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace fenmark::epub {
 namespace {
@@ -43,23 +40,42 @@ class CallbackSink final : public ByteSink {
   bool stopped_ = false;
 };
 
+std::FILE* Create(const std::filesystem::path& path) {
 #if defined(_WIN32)
-std::wstring Wide(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &wide[0], n);
-  return wide;
-}
-std::FILE* Create(const char* path) {
-  const std::wstring wide = Wide(path);
-  return wide.empty() ? nullptr : _wfopen(wide.c_str(), L"wb");
-}
-void Remove(const char* path) { _wremove(Wide(path).c_str()); }
+  return _wfopen(path.c_str(), L"wb");
 #else
-std::FILE* Create(const char* path) { return std::fopen(path, "wb"); }
-void Remove(const char* path) { std::remove(path); }
+  return std::fopen(path.c_str(), "wb");
 #endif
+}
+
+// The archive goes to a file beside its target, which it replaces only once it is complete: a
+// failure leaves whatever was there before.
+int WriteFile(api::WatchedBook& book, const std::vector<ScannedHeading>& headings,
+              const char* book_path_utf8, const std::filesystem::path& target) {
+  std::filesystem::path partial = target;
+  partial += ".part";
+  std::FILE* file = Create(partial);
+  if (file == nullptr) return FENMARK_E_WRITE;
+  int result = FENMARK_E_INTERNAL;
+  try {
+    FileSink sink(file);
+    result = WriteEpub(book, headings, book_path_utf8, std::time(nullptr), sink);
+    if (result == FENMARK_OK && !book.Unchanged()) result = FENMARK_E_READ;
+  } catch (...) {
+    std::fclose(file);
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    throw;
+  }
+  if (std::fclose(file) != 0 && result == FENMARK_OK) result = FENMARK_E_WRITE;
+  std::error_code error;
+  if (result == FENMARK_OK) std::filesystem::rename(partial, target, error);
+  if (result != FENMARK_OK || error) {
+    std::filesystem::remove(partial, error);
+    if (result == FENMARK_OK) result = FENMARK_E_WRITE;
+  }
+  return result;
+}
 
 }  // namespace
 }  // namespace fenmark::epub
@@ -85,21 +101,13 @@ extern "C" FENMARK_API int FENMARK_CDECL fenmark_epub_file(const char* book_path
       return FENMARK_E_READ;
     }
     api::WatchedBook source(book.handle, stamp);
-    std::FILE* file = epub::Create(epub_path_utf8);
-    if (file == nullptr) return FENMARK_E_WRITE;
-    int result = FENMARK_E_INTERNAL;
-    try {
-      epub::FileSink sink(file);
-      result = epub::WriteEpub(source, headings, book_path_utf8, std::time(nullptr), sink);
-      if (result == FENMARK_OK && !source.Unchanged()) result = FENMARK_E_READ;
-    } catch (...) {
-      std::fclose(file);
-      epub::Remove(epub_path_utf8);
-      throw;
+    const std::filesystem::path target = std::filesystem::u8path(epub_path_utf8);
+    // Writing over the book itself would lose it.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(std::filesystem::u8path(book_path_utf8), target, ignored)) {
+      return FENMARK_E_ARGUMENT;
     }
-    if (std::fclose(file) != 0 && result == FENMARK_OK) result = FENMARK_E_WRITE;
-    if (result != FENMARK_OK) epub::Remove(epub_path_utf8);
-    return result;
+    return epub::WriteFile(source, headings, book_path_utf8, target);
   });
 }
 

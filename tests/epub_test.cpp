@@ -381,6 +381,15 @@ TEST(EpubResults, ArgumentsStopsAndFiles) {
   EXPECT_EQ(fenmark_epub_file(path.c_str(), dir.File("no/such/dir.epub").c_str(), nullptr),
             FENMARK_E_WRITE);
   EXPECT_EQ(fenmark_epub_file(path.c_str(), nullptr, nullptr), FENMARK_E_ARGUMENT);
+  // The book as its own target is refused, and left as it was.
+  EXPECT_EQ(fenmark_epub_file(path.c_str(), path.c_str(), nullptr), FENMARK_E_ARGUMENT);
+  EXPECT_EQ(ReadFile(path), book);
+  // A failure leaves an earlier archive in place.
+  WriteFile(dir.File("image.txt"), "\x89PNG\r\n\x1a\n" + std::string(4096, '\x01'));
+  EXPECT_EQ(fenmark_epub_file(dir.File("image.txt").c_str(), dir.File("书.epub").c_str(), nullptr),
+            FENMARK_E_ENCODING);
+  EXPECT_EQ(ReadArchive(ReadFile(dir.File("书.epub"))).names.front(), "mimetype");
+  EXPECT_FALSE(FileExists(dir.File("书.epub.part")));
 }
 
 struct LargestWrite {
