@@ -1,9 +1,12 @@
 """64 scans of one book from 1 thread and from 8: how the Python package's scans run in parallel.
 
-usage: python bench/python_threads.py BOOK [SCANS] [THREADS]   (with the package installed)
-Prints the wall time of each and the speed-up; the best of five runs of each is taken.
+usage: python bench/python_threads.py BOOK [SCANS] [THREADS] [ROUNDS]   (package installed)
+Each round times the scans on one thread, then on THREADS threads, right after each other; the
+median of the rounds' ratios is printed with the fastest times, as the machine's drift affects
+a ratio of neighbouring runs least.
 """
 
+import statistics
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -11,25 +14,26 @@ from concurrent.futures import ThreadPoolExecutor
 import fenmark
 
 
-def wall(threads: int, book: str, scans: int) -> float:
-    best = float("inf")
-    for _ in range(5):
-        start = time.perf_counter()
-        with ThreadPoolExecutor(max_workers=threads) as pool:
-            counts = list(pool.map(lambda _: len(fenmark.scan(book)), range(scans)))
-        best = min(best, time.perf_counter() - start)
-        assert len(set(counts)) == 1
-    return best
+def wall(pool: ThreadPoolExecutor, book: str, scans: int) -> float:
+    start = time.perf_counter()
+    counts = set(pool.map(lambda _: len(fenmark.scan(book)), range(scans)))
+    elapsed = time.perf_counter() - start
+    assert len(counts) == 1
+    return elapsed
 
 
 def main() -> None:
     book = sys.argv[1]
-    scans = int(sys.argv[2]) if len(sys.argv) > 2 else 64
-    threads = int(sys.argv[3]) if len(sys.argv) > 3 else 8
-    one = wall(1, book, scans)
-    many = wall(threads, book, scans)
-    print(f"{scans} scans of {book}: 1 thread {one:.3f} s, {threads} threads {many:.3f} s, "
-          f"speed-up {one / many:.2f}x")
+    scans, threads, rounds = (int(a) for a in (sys.argv[2:] + ["64", "8", "9"][len(sys.argv) - 2:]))
+    ones, manys = [], []
+    with ThreadPoolExecutor(max_workers=1) as one, ThreadPoolExecutor(max_workers=threads) as many:
+        wall(many, book, scans)  # threads started, the book in the page cache
+        for _ in range(rounds):
+            ones.append(wall(one, book, scans))
+            manys.append(wall(many, book, scans))
+    ratio = statistics.median(a / b for a, b in zip(ones, manys))
+    print(f"{scans} scans of {book}: 1 thread {min(ones):.3f} s, {threads} threads "
+          f"{min(manys):.3f} s (fastest of {rounds}); median speed-up {ratio:.2f}x")
 
 
 if __name__ == "__main__":
