@@ -93,7 +93,7 @@ inline const char* PathArgument(const std::string& path) {
   return path.c_str();
 }
 
-inline int OnHeading(const fenmark_heading* h, void* user) {
+inline int FENMARK_CDECL OnHeading(const fenmark_heading* h, void* user) {
   Call& call = *static_cast<Call*>(user);
   try {
     return (*call.on_heading)(ToHeading(*h)) ? 0 : 1;
