@@ -25,7 +25,7 @@ struct Collected {
   bool failed = false;
 };
 
-int Collect(const fenmark_heading* heading, void* user) {
+int FENMARK_CDECL Collect(const fenmark_heading* heading, void* user) {
   auto& c = *static_cast<Collected*>(user);
   try {
     c.headings.push_back(*heading);

@@ -83,7 +83,7 @@ ${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_host" || die "native host build failed"
 native_modern_host=$native/fenmark_native_modern_host
-${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/modern_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_modern_host" || die "native modern host build failed"
 
@@ -122,6 +122,7 @@ mkdir -p "$work/native" "$work/tmp" "$work/samples" "$work/invalid"
 zip=$("$root/scripts/package-release.sh" "$work/package") || die "packaging failed"
 unzip -q "$zip" -d "$work/release" || die "cannot unpack $zip"
 release=$(echo "$work"/release/fenmark-*-windows)
+[ -f "$release/LICENSE" ] || die "the release zip has no LICENSE"
 
 # The worked GBK line: AB CR LF, then a heading and a space-separated word, then CR LF.
 sample=$work/samples/第一册.txt
@@ -380,7 +381,7 @@ test_arch() {
       'static int Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }' \
       'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
       >"$dir/stdcall-callback.c"
-    if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$root/include" \
+    if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$build/include" \
       "$dir/stdcall-callback.c" >/dev/null 2>&1; then
       fail "$arch: a stdcall callback compiles as a fenmark_heading_fn"
     else
