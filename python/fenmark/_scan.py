@@ -17,9 +17,8 @@ Encoding = Literal["utf-8", "utf-16be", "utf-16le", "gbk", "big5"]
 # A path is a str or an os.PathLike (of str or bytes); bytes-like objects and mmap are the book's
 # content. A path given as bytes goes through path=.
 Path = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
-Content = Union[bytes, bytearray, memoryview, mmap.mmap]
+Content = Union[bytes, bytearray, memoryview, mmap.mmap]  # or any other bytes-like object
 Source = Union[Path, Content]
-_CONTENT = (bytes, bytearray, memoryview, mmap.mmap)
 
 
 @dataclass(frozen=True)
@@ -64,13 +63,18 @@ def _run(source, path, rules: Optional[str]):
         raise TypeError("give the book either as source or as path=")
     options = ctypes.byref(_options(rules))
     result = ctypes.POINTER(_library.CResult)()
-    if path is None and isinstance(source, _CONTENT):
+    if path is None and not isinstance(source, (str, os.PathLike)):
         filename = None
-        with memoryview(source) as view:
+        try:
+            view = memoryview(source)
+        except TypeError:
+            raise TypeError("a book is a path (str, os.PathLike) or its content (bytes-like, "
+                            f"mmap), not {type(source).__name__}") from None
+        with view:
             size = view.nbytes
             # bytes are passed as they are; a read-only buffer of another kind has no address
             # ctypes hands out, so it is scanned as a copy.
-            if isinstance(source, bytes) or view.readonly:
+            if isinstance(source, bytes) or view.readonly or not view.c_contiguous:
                 data = source if isinstance(source, bytes) else view.tobytes()
             else:
                 data = (ctypes.c_char * size).from_buffer(source)
