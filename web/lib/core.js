@@ -130,7 +130,10 @@ export function scan(book, { rules = "extended" } = {}) {
   const at = copyIn(m, bytes);
   try {
     const code = m._fm_scan(at, bytes.length, RULE_IDS[rules]);
-    if (code < 0) throw new Error(`fenmark: ${m.UTF8ToString(m._fm_error_message(code))}`);
+    if (code < 0) {
+      const message = `fenmark: ${m.UTF8ToString(m._fm_error_message(code))}`;
+      throw Object.assign(new Error(message), { code });
+    }
     // Views are taken after the scan: the memory may have grown during it.
     const count = m._fm_heading_count();
     const words = m.HEAPU32.subarray(m._fm_words() >>> 2,
