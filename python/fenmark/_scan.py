@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from typing import List, Literal, Optional, Tuple, Union
 
 from . import _library
-from ._errors import Error, error_for
+from ._errors import error_for
 from ._library import lib
 
 Rules = Literal["extended", "legacy"]
