@@ -32,10 +32,6 @@ class Heading:
     line: int  # 1-based
 
 
-def _text(raw: Optional[bytes]) -> str:
-    return raw.decode("utf-8", "replace") if raw else ""
-
-
 def _c_path(path) -> Tuple[bytes, Union[str, bytes]]:
     """The bytes the library opens, and the name errors carry."""
     name = os.fspath(path)
@@ -92,11 +88,24 @@ def _headings(result) -> Tuple[List[Heading], Encoding]:
     r = result.contents
     step = r.heading_size  # the library's own size of a heading: it may have grown
     base = r.headings or 0
-    headings = []
+    texts = {0: "", None: ""}
+
+    def text(address: Optional[int]) -> str:
+        s = texts.get(address)
+        if s is None:
+            s = texts[address] = ctypes.string_at(address).decode("utf-8", "replace")
+        return s
+
+    # The GIL is held from here on: each Heading is made without the frozen dataclass's
+    # field-by-field __init__, which would cost more than the scan's own share of the time.
+    new, levels, headings = object.__new__, _library.LEVELS, []
     for k in range(r.summary.headings):
         h = _library.CHeading.from_address(base + k * step)
-        headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
-                                _library.LEVELS[h.level], h.offset, h.length, h.line))
+        heading = new(Heading)
+        heading.__dict__.update(text=text(h.text), volume=text(h.volume), part=text(h.part),
+                                level=levels[h.level], offset=h.offset, length=h.length,
+                                line=h.line)
+        headings.append(heading)
     return headings, _library.ENCODINGS[r.summary.encoding]
 
 

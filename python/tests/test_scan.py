@@ -249,13 +249,20 @@ def test_rules_by_name():
         fenmark.scan(b"", rules="strict")
 
 
-def test_an_exception_while_taking_a_heading_is_raised_not_dropped(monkeypatch):
-    def broken(*_args):
-        raise RuntimeError("broken heading")
+def test_an_exception_while_taking_a_heading_is_raised_and_the_result_freed(monkeypatch):
+    lib, freed = fenmark._library.lib, []
+    real_free = lib.fenmark_result_free
+    monkeypatch.setattr(lib, "fenmark_result_free", lambda r: (freed.append(r), real_free(r)))
 
-    monkeypatch.setattr(fenmark._scan, "Heading", broken)
+    class Broken(fenmark._library.CHeading):
+        @classmethod
+        def from_address(cls, address):
+            raise RuntimeError("broken heading")
+
+    monkeypatch.setattr(fenmark._library, "CHeading", Broken)
     with pytest.raises(RuntimeError, match="broken heading"):
         fenmark.scan(BOOKS[0].data())
+    assert len(freed) == 1
 
 
 def test_version_is_major_minor_patch():
