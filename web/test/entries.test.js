@@ -88,8 +88,12 @@ test("an ArrayBuffer or any view is taken as a Uint8Array is", () => {
   assert.throws(() => scan([1, 2, 3]), TypeError);
 });
 
-test("the package's version is the project's", () => {
+test("the package's version and license are the project's", () => {
   const manifest = JSON.parse(readFileSync(path.join(web, "package.json"), "utf8"));
+  assert.equal(manifest.license, "MIT");
+  assert.ok(manifest.files.includes("LICENSE"));
+  assert.equal(readFileSync(path.join(web, "LICENSE"), "utf8"),
+               readFileSync(path.join(root, "LICENSE"), "utf8"));
   const cmake = /project\(fenmark\s+VERSION\s+([0-9.]+)/.exec(
     readFileSync(path.join(root, "CMakeLists.txt"), "utf8"))[1];
   assert.equal(manifest.version, cmake);
