@@ -1,58 +1,39 @@
 // The scans that return every heading at once: collected through the callback API, then packed
 // into one allocation (result, headings, strings) that the caller frees with one call.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "fenmark.h"
 
 namespace {
 
-// Every string field of fenmark_heading: each is copied into the result's pool. A heading that
-// names its chapter (a section's) carries that string too.
-template <typename H, typename = void>
-struct HasChapter : std::false_type {};
-template <typename H>
-struct HasChapter<H, std::void_t<decltype(&H::chapter)>> : std::true_type {};
-
-template <typename H>
-constexpr auto StringFields() {
-  using Field = const char* H::*;
-  if constexpr (HasChapter<H>::value) {
-    return std::array<Field, 4>{&H::text, &H::volume, &H::part, &H::chapter};
-  } else {
-    return std::array<Field, 3>{&H::text, &H::volume, &H::part};
-  }
-}
-constexpr auto kStrings = StringFields<fenmark_heading>();
-constexpr std::size_t kStringCount = kStrings.size();
-
-// The fields kStrings was written for: any other field added to fenmark_heading stops the build
-// here until its strings, if any, are listed above (else the result would point into freed
-// callback memory).
+// Every string field of fenmark_heading: each is copied into the result's pool.
+constexpr const char* fenmark_heading::*kStrings[] = {
+    &fenmark_heading::text, &fenmark_heading::volume, &fenmark_heading::part,
+    &fenmark_heading::chapter};
+constexpr std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
+// The fields kStrings was written for: a field added to fenmark_heading stops the build here until
+// its strings, if any, are listed above (else the result would point into freed callback memory).
 struct KnownHeading {
   const char *text, *volume, *part;
   fenmark_level level;
   std::uint64_t offset, length, line;
-};
-struct KnownHeadingWithChapter : KnownHeading {
   const char* chapter;
 };
-static_assert(sizeof(std::conditional_t<HasChapter<fenmark_heading>::value, KnownHeadingWithChapter,
-                                        KnownHeading>) == sizeof(fenmark_heading),
+static_assert(sizeof(KnownHeading) == sizeof(fenmark_heading),
               "fenmark_heading changed: list its string fields in kStrings");
 
 struct Collected {
   std::vector<fenmark_heading> headings;  // string fields hold pool offsets until packed
   std::vector<std::size_t> offsets;       // kStringCount per heading
   std::string pool;
-  std::string last[kStringCount];  // volume and part repeat heading after heading: pooled once
+  std::string
+      last[kStringCount];  // volume, part and chapter repeat heading after heading: pooled once
   std::size_t lastAt[kStringCount] = {};
   bool failed = false;
 };

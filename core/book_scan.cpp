@@ -227,16 +227,25 @@ class HeadingFinder final : public LineSink {
         heading.level = HeadingLevel::kVolume;
         volume_ = text_;
         part_.clear();
+        chapter_.clear();
         break;
       case extended::Level::kPart:
         heading.level = HeadingLevel::kPart;
         heading.volume = volume_;
         part_ = text_;
+        chapter_.clear();
         break;
       case extended::Level::kChapter:
         heading.level = HeadingLevel::kChapter;
         heading.volume = volume_;
         heading.part = part_;
+        chapter_ = text_;
+        break;
+      case extended::Level::kSection:
+        heading.level = HeadingLevel::kSection;
+        heading.volume = volume_;
+        heading.part = part_;
+        heading.chapter = chapter_;
         break;
     }
     heading.title = heading.text;
@@ -253,6 +262,7 @@ class HeadingFinder final : public LineSink {
   std::u16string text_;
   std::u16string volume_;
   std::u16string part_;
+  std::u16string chapter_;
 };
 
 // The book with its first bytes held in memory: both passes read them, and the second then goes

@@ -12,7 +12,7 @@ from ._errors import error_for
 from ._library import lib
 
 Rules = Literal["extended", "legacy"]
-Level = Literal["volume", "part", "chapter"]
+Level = Literal["volume", "part", "chapter", "section"]
 Encoding = Literal["utf-8", "utf-16be", "utf-16le", "gbk", "big5"]
 # A path is a str or an os.PathLike (of str or bytes); bytes-like objects and mmap are the book's
 # content. A path given as bytes goes through path=.
@@ -30,6 +30,7 @@ class Heading:
     offset: int  # byte offset of the heading's first character in the input
     length: int  # bytes to the end of its line, the line end excluded
     line: int  # 1-based
+    chapter: str = ""  # a section's enclosing chapter heading's text, "" when none
 
 
 def _c_path(path) -> Tuple[bytes, Union[str, bytes]]:
@@ -104,7 +105,7 @@ def _headings(result) -> Tuple[List[Heading], Encoding]:
         heading = new(Heading)
         heading.__dict__.update(text=text(h.text), volume=text(h.volume), part=text(h.part),
                                 level=levels[h.level], offset=h.offset, length=h.length,
-                                line=h.line)
+                                line=h.line, chapter=text(h.chapter))
         headings.append(heading)
     return headings, _library.ENCODINGS[r.summary.encoding]
 

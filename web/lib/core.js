@@ -5,11 +5,11 @@ import createSimd from "../dist/fenmark-wasm.mjs";
 import createPlain from "../dist/fenmark-wasm-nosimd.mjs";
 
 export const ENCODINGS = ["utf-8", "utf-16be", "utf-16le", "gbk", "big5"];
-export const LEVELS = ["volume", "part", "chapter"];
+export const LEVELS = ["volume", "part", "chapter", "section"];
 /** The heading rules; "extended" is the default. */
 export const RULES = ["extended", "legacy"];
 const RULE_IDS = { extended: 0, legacy: 1 };
-const WORDS_PER_HEADING = 13;
+const WORDS_PER_HEADING = 15;
 
 // The smallest module with a SIMD instruction (i8x16.splat): valid only where SIMD is.
 const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
@@ -157,6 +157,7 @@ export function scan(book, { rules = "extended" } = {}) {
         offset: wide(k + 7),
         length: wide(k + 9),
         line: wide(k + 11),
+        chapter: text(words[k + 13], words[k + 14]),
       };
     }
     return { encoding: ENCODINGS[m._fm_encoding()], headings };
