@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/bytes/raw_text.h"
 #include "core/decode/block_decoder.h"
 #include "core/entries/line_ends.h"
 #include "core/parse/extended/rules.h"
@@ -63,6 +64,11 @@ class EntryMaker {
     return true;
   }
 
+  // A block of bytes that holds no heading and hands nothing back, counted without decoding.
+  void SkipBlock(const RawEncoding& encoding, const unsigned char* bytes, std::size_t size) {
+    linesBefore_ += CountRawLineEnds(encoding, bytes, size, afterCr_);
+  }
+
   // Ends the block: its first consumed units are the ones the next block does not read again.
   void EndBlock(std::size_t consumed) {
     const char16_t* units = block_->units;
@@ -102,15 +108,21 @@ class BlockReader {
 
   std::uint64_t size() const { return book_.Size(); }
 
-  // Decodes the block that starts at start; false when its bytes cannot be read.
-  bool Read(std::uint64_t start, DecodedBlock& block) {
+  // The bytes of the block that starts at start, bytes[0, want), which stand for a read of
+  // request bytes; false when they cannot be read. Valid until the next call.
+  bool Fetch(std::uint64_t start, const unsigned char** bytes, std::size_t* want,
+             std::size_t* request) {
     const std::uint64_t size = book_.Size();
     // The first read asks for as much as the book holds, mark and all; later reads for the rest.
     const std::uint64_t left = start == textStart_ ? size : size - start;
-    const auto request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(request, size - start));
+    *request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
+    *want = static_cast<std::size_t>(std::min<std::uint64_t>(*request, size - start));
+    if (const unsigned char* inPlace = book_.InPlace()) {
+      *bytes = inPlace + start;
+      return true;
+    }
     auto* const buffer = reinterpret_cast<unsigned char*>(storage_.data());
-    if (start < bufferStart_ || start + want > bufferStart_ + buffered_) {
+    if (start < bufferStart_ || start + *want > bufferStart_ + buffered_) {
       // Keep what the block needs of the last read, then fill the buffer up.
       const std::uint64_t bufferEnd = bufferStart_ + buffered_;
       const auto kept = static_cast<std::size_t>(
@@ -122,7 +134,17 @@ class BlockReader {
       if (!book_.ReadAt(start + kept, buffer + kept, more)) return false;
       buffered_ = kept + more;
     }
-    DecodeBlock(buffer + (start - bufferStart_), want, request, codec_, block);
+    *bytes = buffer + (start - bufferStart_);
+    return true;
+  }
+
+  // Decodes the block that starts at start; false when its bytes cannot be read.
+  bool Read(std::uint64_t start, DecodedBlock& block) {
+    const unsigned char* bytes = nullptr;
+    std::size_t want = 0;
+    std::size_t request = 0;
+    if (!Fetch(start, &bytes, &want, &request)) return false;
+    DecodeBlock(bytes, want, request, codec_, block);
     return true;
   }
 
@@ -144,9 +166,26 @@ ScanStatus ScanLegacy(ByteSource& book, const BookLayout& layout, HeadingSink& s
   EntryMaker entries(book, layout.codec);
   Heading heading;
 
+  // Blocks whose bytes show no heading are only counted, not decoded.
+  const RawEncoding* raw = layout.decodeEverything ? nullptr : RawEncoding::For(layout.codec);
+
   std::uint64_t start = layout.textStart;
   for (std::uint64_t index = 0; start < size; ++index) {
     sink.BeforeBlock(index);
+    if (raw != nullptr) {
+      const unsigned char* bytes = nullptr;
+      std::size_t want = 0;
+      std::size_t request = 0;
+      if (!reader.Fetch(start, &bytes, &want, &request)) return ScanStatus::kReadFailed;
+      if (!MayHoldLegacyHeading(*raw, bytes, want)) {
+        // A block the decoder would keep nothing of is decoded: it ends the scan there.
+        if (const std::size_t kept = raw->KeptBytes(bytes, want); kept > 0) {
+          entries.SkipBlock(*raw, bytes, kept);
+          start += kept;
+          continue;
+        }
+      }
+    }
     if (!reader.Read(start, block)) return ScanStatus::kReadFailed;
     const std::uint64_t blockEnd = start + block.keptBytes;
 

@@ -1,0 +1,108 @@
+#include "core/bytes/byte_search.h"
+
+#include "core/sse2.h"
+
+#if FENMARK_SSE2 && defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace fenmark {
+
+bool ByteNeedles::Add(const unsigned char* bytes, std::size_t size) {
+  if (count == kMaxNeedles || size == 0 || size > kMaxNeedleBytes) return false;
+  Needle& needle = needles[count++];
+  for (std::size_t i = 0; i < size; ++i) needle.bytes[i] = bytes[i];
+  needle.size = size;
+  return true;
+}
+
+bool ByteNeedles::StartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+  for (std::size_t n = 0; n < count; ++n) {
+    const Needle& needle = needles[n];
+    if (size - at < needle.size) continue;
+    std::size_t i = 0;
+    while (i < needle.size && bytes[at + i] == needle.bytes[i]) ++i;
+    if (i == needle.size) return true;
+  }
+  return false;
+}
+
+std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
+                            const ByteNeedles& needles) {
+  for (std::size_t at = 0; at < size; ++at) {
+    if (needles.StartsAt(bytes, size, at)) return at;
+  }
+  return size;
+}
+
+namespace {
+
+#if FENMARK_SSE2
+unsigned LowestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long bit;
+  _BitScanForward(&bit, mask);
+  return bit;
+#else
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+// Sixteen positions a step: each needle's bytes compared at their offsets and combined, so that
+// one mask tells every position of the step where a needle begins.
+std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
+                           const ByteNeedles& needles) {
+  constexpr std::size_t kStep = 16;
+  constexpr std::size_t kReach = kStep + ByteNeedles::kMaxNeedleBytes - 1;
+  __m128i wanted[ByteNeedles::kMaxNeedles][ByteNeedles::kMaxNeedleBytes];
+  for (std::size_t n = 0; n < needles.count; ++n) {
+    for (std::size_t i = 0; i < needles.needles[n].size; ++i) {
+      wanted[n][i] = _mm_set1_epi8(static_cast<char>(needles.needles[n].bytes[i]));
+    }
+  }
+  std::size_t at = 0;
+  for (; size - at >= kReach; at += kStep) {
+    __m128i loaded[ByteNeedles::kMaxNeedleBytes];
+    for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
+      loaded[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + i));
+    }
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t n = 0; n < needles.count; ++n) {
+      __m128i all = _mm_cmpeq_epi8(loaded[0], wanted[n][0]);
+      for (std::size_t i = 1; i < needles.needles[n].size; ++i) {
+        all = _mm_and_si128(all, _mm_cmpeq_epi8(loaded[i], wanted[n][i]));
+      }
+      any = _mm_or_si128(any, all);
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (mask != 0) return at + LowestBit(mask);
+  }
+  const std::size_t rest = FindNeedlePlain(bytes + at, size - at, needles);
+  return at + rest;
+}
+#endif
+
+const ByteSearch kPlain{"plain", FindNeedlePlain};
+#if FENMARK_SSE2
+const ByteSearch kSse2{"sse2", FindNeedleSse2};
+#endif
+
+}  // namespace
+
+const ByteSearch& BestByteSearch() {
+#if FENMARK_SSE2
+  return kSse2;
+#else
+  return kPlain;
+#endif
+}
+
+std::vector<ByteSearch> AvailableByteSearches() {
+  std::vector<ByteSearch> all{kPlain};
+#if FENMARK_SSE2
+  all.push_back(kSse2);
+#endif
+  return all;
+}
+
+}  // namespace fenmark
