@@ -11,6 +11,8 @@
 #include "core/parse/extended/rules.h"
 #include "core/scan/block_scanner.h"
 #include "core/scan/book_lines.h"
+#include "core/scan/extended_headings.h"
+#include "core/scan/raw_line_scan.h"
 
 namespace fenmark {
 namespace {
@@ -252,46 +254,18 @@ class SchemeObserver final : public LineSink {
 // The second pass: every line judged, the headings handed to the sink.
 class HeadingFinder final : public LineSink {
  public:
-  HeadingFinder(extended::Rules& rules, HeadingSink& sink) : rules_(rules), sink_(sink) {}
+  HeadingFinder(extended::Rules& rules, HeadingSink& sink) : rules_(rules), headings_(sink) {}
   bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
               const BookLine& next) override {
     const std::optional<extended::Match> match = rules_.Next(RulesLine(previous, line, next));
     if (!match) return true;
-    text_.assign(line.text, match->begin, match->end - match->begin);
-    std::replace(text_.begin(), text_.end(), u'\t', u' ');
-    Heading heading;
-    heading.text = text_;
-    switch (match->level) {
-      case extended::Level::kVolume:
-        heading.level = HeadingLevel::kVolume;
-        volume_ = text_;
-        part_.clear();
-        break;
-      case extended::Level::kPart:
-        heading.level = HeadingLevel::kPart;
-        heading.volume = volume_;
-        part_ = text_;
-        break;
-      case extended::Level::kChapter:
-        heading.level = HeadingLevel::kChapter;
-        heading.volume = volume_;
-        heading.part = part_;
-        break;
-    }
-    heading.title = heading.text;
-    heading.offset = book.ByteAt(line, match->begin);
-    heading.length = book.EndByte(line) - heading.offset;
-    heading.line = line.number;
-    heading.blockEnd = book.EndByte(line);
-    return sink_.OnHeading(heading);
+    return headings_.Take(line.text, *match, book.ByteAt(line, match->begin), book.EndByte(line),
+                          line.number);
   }
 
  private:
   extended::Rules& rules_;
-  HeadingSink& sink_;
-  std::u16string text_;
-  std::u16string volume_;
-  std::u16string part_;
+  ExtendedHeadings headings_;
 };
 
 // The book with its first bytes held in memory: both passes read them, and the second then goes
@@ -322,8 +296,14 @@ class HeadHeldSource final : public ByteSource {
 
 ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink& sink) {
   extended::Rules rules;
-  HeadHeldSource book(file, layout.textStart + extended::kSchemeSampleBytes + kBlockBytes);
-  if (!book.Load()) return ScanStatus::kReadFailed;
+  // A book read from a file keeps its first bytes for the second pass; one in memory is read
+  // where it lies.
+  std::optional<HeadHeldSource> held;
+  if (file.InPlace() == nullptr) {
+    held.emplace(file, layout.textStart + extended::kSchemeSampleBytes + kBlockBytes);
+    if (!held->Load()) return ScanStatus::kReadFailed;
+  }
+  ByteSource& book = held ? static_cast<ByteSource&>(*held) : file;
   BlockReader reader(book, layout);
   const std::uint64_t sampleEnd = layout.textStart + extended::kSchemeSampleBytes;
   {
@@ -343,6 +323,13 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
     }
   }
   rules.Decide();
+  // Lines the rules' gate turns away by their first bytes are not decoded at all.
+  const RawEncoding* raw =
+      layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
+  if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
+    ExtendedHeadings headings(sink);
+    return JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+  }
   HeadingFinder finder(rules, sink);
   return ReadLines(reader, layout, book.Size(), finder, &sink);
 }

@@ -16,15 +16,16 @@ bool ByteNeedles::Add(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-bool ByteNeedles::StartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+std::size_t ByteNeedles::MatchAt(const unsigned char* bytes, std::size_t size,
+                                 std::size_t at) const {
   for (std::size_t n = 0; n < count; ++n) {
     const Needle& needle = needles[n];
     if (size - at < needle.size) continue;
     std::size_t i = 0;
     while (i < needle.size && bytes[at + i] == needle.bytes[i]) ++i;
-    if (i == needle.size) return true;
+    if (i == needle.size) return needle.size;
   }
-  return false;
+  return 0;
 }
 
 std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,

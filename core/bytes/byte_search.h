@@ -23,8 +23,11 @@ struct ByteNeedles {
 
   // False when there is no room or the string is empty or too long.
   bool Add(const unsigned char* bytes, std::size_t size);
-  // Whether a needle begins at bytes[at] and ends within size.
-  bool StartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  // The size of a needle that begins at bytes[at] and ends within size; 0 when none does.
+  std::size_t MatchAt(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  bool StartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+    return MatchAt(bytes, size, at) != 0;
+  }
 };
 
 // The first position in bytes[0, size) where a needle begins and ends within size; size when

@@ -9,34 +9,20 @@
 namespace fenmark {
 namespace {
 
-// Every byte string of one or two bytes (a double-byte code page's whole repertoire), or the one
-// UTF-8 form, that the decoder turns into ch alone.
+// The bytes the encoder gives ch, when the decoder gives them back as ch alone. (That no other
+// bytes decode to ch is checked over each code page's whole repertoire by the tests.)
 std::vector<std::string> EncodingsOf(unsigned codePage, char16_t ch) {
   std::vector<std::string> found;
+  char bytes[4];
+  const int size = codepages::EncodeMultiByte(codePage, &ch, 1, bytes, 4);
+  if (size <= 0) return found;
   char16_t units[4];
   std::size_t count = 0;
   std::vector<codepages::IrregularUnit> irregular;
-  auto decodesTo = [&](const std::string& bytes) {
-    irregular.clear();
-    return codepages::DecodeBlock(codePage, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  bytes.size(), units, &count, &irregular) &&
-           count == 1 && units[0] == ch;
-  };
-  if (codePage == kCodePageUtf8) {
-    char bytes[4];
-    const int size = codepages::EncodeMultiByte(codePage, &ch, 1, bytes, 4);
-    if (size > 0 && decodesTo(std::string(bytes, static_cast<std::size_t>(size)))) {
-      found.emplace_back(bytes, static_cast<std::size_t>(size));
-    }
-    return found;
-  }
-  for (unsigned first = 0; first < 256; ++first) {
-    const std::string one(1, static_cast<char>(first));
-    if (decodesTo(one)) found.push_back(one);
-    for (unsigned second = 0; second < 256; ++second) {
-      const std::string two{static_cast<char>(first), static_cast<char>(second)};
-      if (decodesTo(two)) found.push_back(two);
-    }
+  if (codepages::DecodeBlock(codePage, reinterpret_cast<const unsigned char*>(bytes),
+                             static_cast<std::size_t>(size), units, &count, &irregular) &&
+      count == 1 && units[0] == ch && irregular.empty()) {
+    found.emplace_back(bytes, static_cast<std::size_t>(size));
   }
   return found;
 }
@@ -87,20 +73,23 @@ RawEncoding::RawEncoding(unsigned codePage)
 
 const RawEncoding* RawEncoding::For(const BlockCodec& codec) {
   if (codec.kind != BlockCodec::Kind::kMultiByte) return nullptr;
-  static const RawEncoding gbk(kCodePageGbk);
-  static const RawEncoding big5(kCodePageBig5);
-  static const RawEncoding utf8(kCodePageUtf8);
   const RawEncoding* encoding = nullptr;
   switch (codec.codePage) {
-    case kCodePageGbk:
+    case kCodePageGbk: {
+      static const RawEncoding gbk(kCodePageGbk);
       encoding = &gbk;
       break;
-    case kCodePageBig5:
+    }
+    case kCodePageBig5: {
+      static const RawEncoding big5(kCodePageBig5);
       encoding = &big5;
       break;
-    case kCodePageUtf8:
+    }
+    case kCodePageUtf8: {
+      static const RawEncoding utf8(kCodePageUtf8);
       encoding = &utf8;
       break;
+    }
     default:
       return nullptr;
   }
@@ -116,6 +105,13 @@ bool RawEncoding::MayFollowLeadIn(const unsigned char* bytes, std::size_t at) co
     if (size <= at && leadIns_.StartsAt(bytes + at - size, size, 0)) return true;
   }
   return false;
+}
+
+std::size_t RawEncoding::LineEndBytes(const unsigned char* bytes, std::size_t size,
+                                      std::size_t at) const {
+  if (bytes[at] == '\r') return at + 1 < size && bytes[at + 1] == '\n' ? 2 : 1;
+  const std::size_t matched = lineEnds_.MatchAt(bytes, size, at);
+  return matched != 0 ? matched : 1;
 }
 
 bool RawEncoding::EndsInsideCharacter(const unsigned char* bytes, std::size_t size) const {

@@ -24,6 +24,8 @@ class RawEncoding {
   std::size_t maxUnitBytes() const { return maxUnitBytes_; }
   // LF, CR and the paragraph separator.
   const ByteNeedles& lineEnds() const { return lineEnds_; }
+  // The bytes of the line end at bytes[at], one found by lineEnds (CR LF as one), within size.
+  std::size_t LineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // The heading marker 第.
   const ByteNeedles& markers() const { return markers_; }
   // Whether the decoded unit before bytes[at] may be one that lets a legacy heading begin

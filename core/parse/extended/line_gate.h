@@ -58,16 +58,25 @@ inline bool EndsInNumeral(std::u16string_view text) {
   return end > 0 && IsNumeral(text[end - 1]);
 }
 
+// What a line's first character after its indent, and a lower bound on its units from there,
+// tell of whether it can hold a heading: false only when MayHoldHeading is false for every line
+// that starts so. A scan that has not decoded a line asks this first, so whatever widens
+// MayHoldHeading must widen this with it.
+inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
+  if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
+  return kHeadingStarters.Has(first) || minUnits <= kMaxHeadingUnits;
+}
+
 // The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
-// near its start (浮生尽之第一章) or, when titleNumerals, ends in a numeral (星野变 三).
+// near its start (浮生尽之第一章) or, when titleNumerals, ends in a numeral (星野变 三). A line of
+// indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
   const char16_t first = text[from];
-  if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
-  if (kHeadingStarters.Has(first)) return true;
-  return text.size() - from <= kMaxHeadingUnits &&
-         (HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text)));
+  if (!MayStartHeading(first, text.size() - from)) return false;
+  if (!CjkBits::IsIdeograph(first) || kHeadingStarters.Has(first)) return true;
+  return HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text));
 }
 
 }  // namespace fenmark::extended

@@ -28,7 +28,10 @@ class Rules {
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
   bool WantsWholeBook() const;
   void Decide();
-  // Pass 2: every line of the book, in order.
+  // Pass 2: every line of the book, in order. Unless NeedsEveryLine, a line that MayStartHeading
+  // turns away (by its first character after the indent and its length) changes nothing and is
+  // no heading, so a caller may leave it out.
+  bool NeedsEveryLine() const { return scheme_.standalone; }
   std::optional<Match> Next(const Line& line) {
     if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
       if (!scheme_.standalone) return std::nullopt;

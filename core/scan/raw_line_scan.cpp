@@ -1,0 +1,285 @@
+#include "core/scan/raw_line_scan.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/bytes/raw_text.h"
+#include "core/decode/block_decoder.h"
+#include "core/parse/extended/line_gate.h"
+#include "core/parse/extended/line_split.h"
+#include "core/scan/book_lines.h"
+
+namespace fenmark {
+namespace {
+
+constexpr std::size_t kWindowBytes = 256 * 1024;
+// A line this much shorter than a block is decoded whole by the decoding scan wherever its
+// blocks fall: a block that cuts it (inside a character, or after a CR that may begin a CR LF)
+// is followed by one that starts with it. Longer lines are followed block by block as it does.
+constexpr std::size_t kShortLineBytes = kBlockBytes - 8;
+// The last bytes that tell whether a book ends inside a character.
+constexpr std::size_t kTailBytes = 4096;
+
+// The book's bytes: all of them where they lie in memory, or a window read forward.
+class ByteWindow {
+ public:
+  explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
+    if (inPlace_ == nullptr) storage_.resize(kWindowBytes);
+  }
+  bool Holds(std::uint64_t from, std::uint64_t to) const {
+    return inPlace_ != nullptr || (from >= base_ && to <= base_ + filled_);
+  }
+  // Makes bytes [from, to) readable (to - from at most kWindowBytes); when the window moves it
+  // starts at from. False when the bytes cannot be read.
+  bool Load(std::uint64_t from, std::uint64_t to) {
+    if (Holds(from, to)) return true;
+    const std::uint64_t end = base_ + filled_;
+    const auto kept = static_cast<std::size_t>(from >= base_ && from < end ? end - from : 0);
+    if (kept > 0)
+      std::copy(storage_.begin() + (from - base_), storage_.begin() + filled_, storage_.begin());
+    base_ = from;
+    const auto more = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kWindowBytes - kept, book_.Size() - from - kept));
+    if (!book_.ReadAt(from + kept, storage_.data() + kept, more)) {
+      filled_ = 0;
+      return false;
+    }
+    filled_ = kept + more;
+    return to <= base_ + filled_;
+  }
+  const unsigned char* At(std::uint64_t offset) const {
+    return inPlace_ != nullptr ? inPlace_ + offset : storage_.data() + (offset - base_);
+  }
+
+ private:
+  ByteSource& book_;
+  const unsigned char* inPlace_;
+  std::vector<unsigned char> storage_;
+  std::uint64_t base_ = 0;
+  std::size_t filled_ = 0;
+};
+
+struct RawLine {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;   // its line end's first byte, or the book's end
+  std::uint64_t next = 0;  // the next line's first byte
+  std::uint64_t number = 0;
+  bool candidate = false;
+  bool decoded = false;
+  std::u16string text;  // once decoded: as the decoding scan gives it, cut to kMaxLineText
+  ByteMap map;
+};
+
+class RawLineWalker {
+ public:
+  RawLineWalker(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding,
+                extended::Rules& rules, ExtendedHeadings& headings, HeadingSink& pacing)
+      : window_(book),
+        size_(book.Size()),
+        layout_(layout),
+        encoding_(encoding),
+        rules_(rules),
+        headings_(headings),
+        pacing_(pacing) {
+    none_.decoded = true;
+  }
+
+  ScanStatus Run() {
+    std::uint64_t number = 1;
+    std::uint64_t paced = 0;
+    pacing_.BeforeBlock(0);
+    for (std::uint64_t at = layout_.textStart; at < size_; ++number) {
+      if (const std::uint64_t block = (at - layout_.textStart) / kBlockBytes; block > paced) {
+        paced = block;
+        pacing_.BeforeBlock(block);
+      }
+      RawLine& line = slots_[free_];
+      line.decoded = false;
+      line.number = number;
+      if (!Find(at, line)) return ScanStatus::kReadFailed;
+      if (current_ != nullptr) {
+        const ScanStatus status = Judge(*previous_, *current_, line);
+        if (status != ScanStatus::kDone) return status;
+      }
+      previous_ = current_ != nullptr ? current_ : &none_;
+      current_ = &line;
+      free_ = (free_ + 1) % 3;
+      at = line.next;
+    }
+    if (current_ == nullptr) return ScanStatus::kDone;
+    return Judge(*previous_, *current_, none_);
+  }
+
+ private:
+  // Before the window moves on: the lines still to be judged, or to stand beside one that is,
+  // are decoded while their bytes are at hand.
+  bool Load(std::uint64_t from, std::uint64_t to) {
+    if (!window_.Holds(from, to)) {
+      if (current_ != nullptr) {
+        if (current_->candidate) Decode(*previous_);
+        Decode(*current_);
+      }
+    }
+    return window_.Load(from, to);
+  }
+
+  // The line that starts at start: its end, the next line's start, and whether it is a
+  // candidate. A long line is decoded here.
+  bool Find(std::uint64_t start, RawLine& line) {
+    line.start = start;
+    const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
+    if (!Load(start, limit)) return false;
+    const unsigned char* bytes = window_.At(start);
+    const auto span = static_cast<std::size_t>(limit - start);
+    const std::size_t end = FindRawLineEnd(encoding_, bytes, span);
+    if (end <= kShortLineBytes && (end < span || limit == size_)) {
+      line.end = start + end;
+      line.next = end < span ? line.end + encoding_.LineEndBytes(bytes, span, end) : size_;
+      line.candidate = IsCandidate(bytes, end);
+      return true;
+    }
+    line.candidate = true;
+    return FindLong(line);
+  }
+
+  // Whether the rules' gate may let the line bytes[0, size) through.
+  bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
+    std::size_t at = 0;
+    while (at < size) {
+      char16_t first = 0;
+      std::size_t length = 0;
+      // What the decoding alone can tell is left to the rules.
+      if (!encoding_.FirstChar(bytes + at, size - at, &first, &length)) return true;
+      if (!extended::IsIndentSpace(first)) {
+        const std::size_t unitBytes = encoding_.maxUnitBytes();
+        return extended::MayStartHeading(first, (size - at + unitBytes - 1) / unitBytes);
+      }
+      at += length;
+    }
+    return false;  // indent alone
+  }
+
+  // A line longer than a short one, read block by block as the decoding scan reads it: its text
+  // is its first block's, its end the first line end that a block shows whole.
+  bool FindLong(RawLine& line) {
+    bool first = true;
+    for (std::uint64_t blockStart = line.start;;) {
+      const std::uint64_t left = blockStart == layout_.textStart ? size_ : size_ - blockStart;
+      const auto request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(request, size_ - blockStart));
+      if (!Load(blockStart, blockStart + want)) return false;
+      const unsigned char* bytes = window_.At(blockStart);
+      std::size_t kept = encoding_.KeptBytes(bytes, want);
+      if (kept == 0) kept = want;
+      const bool reachesEnd = blockStart + kept >= size_;
+      if (first) {
+        DecodeLongText(bytes, want, request, reachesEnd, line);
+        first = false;
+      }
+      const std::size_t end = FindRawLineEnd(encoding_, bytes, kept);
+      // A CR that ends a block may be the first half of a CR LF: the scan reads on past it.
+      if (end < kept && !(bytes[end] == '\r' && end + 1 == kept && !reachesEnd)) {
+        line.end = blockStart + end;
+        line.next = line.end + encoding_.LineEndBytes(bytes, kept, end);
+        return true;
+      }
+      if (reachesEnd) {
+        line.end = blockStart + kept;
+        line.next = size_;
+        return true;
+      }
+      blockStart += kept;
+    }
+  }
+
+  void DecodeLongText(const unsigned char* bytes, std::size_t want, std::size_t request,
+                      bool reachesEnd, RawLine& line) {
+    DecodeBlock(bytes, want, request, layout_.codec, scratch_);
+    const std::size_t length = scratch_.length;
+    std::size_t end = extended::FindLineEnd(scratch_.units, length);
+    if (end + 1 == length && scratch_.units[end] == u'\r' && !reachesEnd) end = length;
+    Keep(std::min(end, kMaxLineText), line);
+  }
+
+  // The units scratch_ holds before count as the line's text.
+  void Keep(std::size_t count, RawLine& line) {
+    line.text.assign(scratch_.units, count);
+    line.map.Reset(layout_.codec);
+    for (const auto& unit : scratch_.map.irregular()) {
+      if (unit.index < count) line.map.irregular().push_back(unit);
+    }
+    line.decoded = true;
+  }
+
+  // A short line whose bytes are in the window: decoded with its line end's first character,
+  // so that a sequence the line end cuts decodes as it does in the middle of a block.
+  void Decode(RawLine& line) {
+    if (line.decoded) return;
+    const unsigned char* bytes = window_.At(line.start);
+    const auto length = static_cast<std::size_t>(line.end - line.start);
+    std::size_t withEnd = length;
+    if (line.end < size_) {
+      withEnd +=
+          bytes[length] == '\r' || bytes[length] == '\n'
+              ? 1
+              : encoding_.LineEndBytes(bytes, static_cast<std::size_t>(size_ - line.start), length);
+    }
+    DecodeBlock(bytes, withEnd, withEnd, layout_.codec, scratch_);
+    const std::size_t units = scratch_.length - (withEnd > length ? 1 : 0);
+    Keep(std::min(units, kMaxLineText), line);
+  }
+
+  ScanStatus Judge(RawLine& previous, RawLine& line, RawLine& next) {
+    if (!line.candidate) return ScanStatus::kDone;
+    Decode(previous);
+    Decode(line);
+    Decode(next);
+    const std::optional<extended::Match> match =
+        rules_.Next(extended::Line{line.text, previous.text, next.text});
+    if (!match) return ScanStatus::kDone;
+    const std::uint64_t offset = line.start + line.map.Bytes(line.text.data(), 0, match->begin);
+    return headings_.Take(line.text, *match, offset, line.end, line.number) ? ScanStatus::kDone
+                                                                            : ScanStatus::kStopped;
+  }
+
+  ByteWindow window_;
+  std::uint64_t size_;
+  const BookLayout& layout_;
+  const RawEncoding& encoding_;
+  extended::Rules& rules_;
+  ExtendedHeadings& headings_;
+  HeadingSink& pacing_;
+  DecodedBlock scratch_;
+  RawLine slots_[3];
+  RawLine none_;
+  std::size_t free_ = 0;
+  RawLine* previous_ = nullptr;
+  RawLine* current_ = nullptr;
+};
+
+}  // namespace
+
+bool EndsOnCharacter(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding) {
+  const std::uint64_t size = book.Size();
+  const auto tail =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kTailBytes, size - layout.textStart));
+  if (tail == 0) return true;
+  std::vector<unsigned char> bytes(tail);
+  if (!book.ReadAt(size - tail, bytes.data(), tail)) return false;
+  // In GBK and Big5 only a byte that cannot lead a character tells where characters begin: a
+  // tail without one is not judged.
+  const bool mayLead = encoding.codePage() != kCodePageUtf8 && tail == kTailBytes &&
+                       std::all_of(bytes.begin(), bytes.end(),
+                                   [](unsigned char b) { return b >= 0x81 && b <= 0xFE; });
+  return !mayLead && !encoding.EndsInsideCharacter(bytes.data(), tail);
+}
+
+ScanStatus JudgeLinesInBytes(ByteSource& book, const BookLayout& layout,
+                             const RawEncoding& encoding, extended::Rules& rules,
+                             ExtendedHeadings& headings, HeadingSink& pacing) {
+  return RawLineWalker(book, layout, encoding, rules, headings, pacing).Run();
+}
+
+}  // namespace fenmark
