@@ -159,7 +159,13 @@ TEST(RawScan, SchemesTheSampleDecides) {
   std::u16string numbered;
   std::u16string standalone;
   const std::u16string numerals = u"一二三四五六七八九";
+  std::u16string titled;
+  auto chinese = [&numerals](std::size_t n) {
+    std::u16string tens = n < 10 ? u"" : n < 20 ? u"十" : numerals.substr(n / 10 - 1, 1) + u"十";
+    return n % 10 == 0 ? tens : tens + numerals.substr(n % 10 - 1, 1);
+  };
   for (std::size_t i = 1; i <= 40; ++i) {
+    titled += u"星野变 " + chinese(i) + u"\n" + Repeat(u"他走了很远。", 12) + u"\n短句收尾　三\n";
     const std::string number = std::to_string(100 + i).substr(1);
     numbered += u"\n0" + std::u16string(number.begin(), number.end()) + u" 标题\n" +
                 Repeat(u"正文很长的一段。", 20) + u"\n";
@@ -167,6 +173,7 @@ TEST(RawScan, SchemesTheSampleDecides) {
         u"\n\n山河" + numerals.substr(i % 9, 1) + u"\n\n" + Repeat(u"正文很长的一段。", 20) + u"\n";
   }
   ExpectSameInEveryCodec(numbered, "numbered");
+  ExpectSameInEveryCodec(titled, "title numerals");
   ExpectSameInEveryCodec(standalone, "standalone titles");
   ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + kHeadings, "late headings");
 }

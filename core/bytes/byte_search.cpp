@@ -1,5 +1,7 @@
 #include "core/bytes/byte_search.h"
 
+#include <cstring>
+
 #include "core/sse2.h"
 
 #if FENMARK_SSE2 && defined(_MSC_VER) && !defined(__clang__)
@@ -30,6 +32,12 @@ std::size_t ByteNeedles::MatchAt(const unsigned char* bytes, std::size_t size,
 
 std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
                             const ByteNeedles& needles) {
+  if (needles.count == 1 && needles.needles[0].size == 1) {
+    const void* found = size > 0 ? std::memchr(bytes, needles.needles[0].bytes[0], size) : nullptr;
+    return found != nullptr
+               ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes)
+               : size;
+  }
   for (std::size_t at = 0; at < size; ++at) {
     if (needles.StartsAt(bytes, size, at)) return at;
   }
@@ -49,23 +57,24 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
-// Sixteen positions a step: each needle's bytes compared at their offsets and combined, so that
-// one mask tells every position of the step where a needle begins.
+// Each needle's bytes compared at their offsets and combined: one mask tells every position of
+// a step where a needle begins. Thirty-two positions a step, which rarely hold one.
 std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles) {
-  constexpr std::size_t kStep = 16;
-  constexpr std::size_t kReach = kStep + ByteNeedles::kMaxNeedleBytes - 1;
+  if (needles.count == 1 && needles.needles[0].size == 1) {
+    return FindNeedlePlain(bytes, size, needles);  // memchr
+  }
+  constexpr std::size_t kReach = 32 + ByteNeedles::kMaxNeedleBytes - 1;
   __m128i wanted[ByteNeedles::kMaxNeedles][ByteNeedles::kMaxNeedleBytes];
   for (std::size_t n = 0; n < needles.count; ++n) {
     for (std::size_t i = 0; i < needles.needles[n].size; ++i) {
       wanted[n][i] = _mm_set1_epi8(static_cast<char>(needles.needles[n].bytes[i]));
     }
   }
-  std::size_t at = 0;
-  for (; size - at >= kReach; at += kStep) {
+  auto hits = [&](const unsigned char* at) {
     __m128i loaded[ByteNeedles::kMaxNeedleBytes];
     for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
-      loaded[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + i));
+      loaded[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
     }
     __m128i any = _mm_setzero_si128();
     for (std::size_t n = 0; n < needles.count; ++n) {
@@ -75,11 +84,17 @@ std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
       }
       any = _mm_or_si128(any, all);
     }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
+    return any;
+  };
+  std::size_t at = 0;
+  for (; size - at >= kReach; at += 32) {
+    const __m128i low = hits(bytes + at);
+    const __m128i high = hits(bytes + at + 16);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                      static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
     if (mask != 0) return at + LowestBit(mask);
   }
-  const std::size_t rest = FindNeedlePlain(bytes + at, size - at, needles);
-  return at + rest;
+  return at + FindNeedlePlain(bytes + at, size - at, needles);
 }
 #endif
 

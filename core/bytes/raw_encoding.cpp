@@ -64,11 +64,26 @@ RawEncoding::RawEncoding(unsigned codePage)
   const unsigned char lf = '\n';
   const unsigned char cr = '\r';
   ready_ = lineEnds_.Add(&lf, 1) && lineEnds_.Add(&cr, 1) &&
-           AddAll(lineEnds_, EncodingsOf(codePage, u'\u2029')) &&
+           AddAll(lineEnds_, EncodingsOf(codePage, u'\u2029')) && rareLineEnds_.Add(&cr, 1) &&
+           AddAll(rareLineEnds_, EncodingsOf(codePage, u'\u2029')) &&
            AddAll(markers_, EncodingsOf(codePage, kHeadingMarker)) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'\u2029')) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'\uFF1A')) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'文')) && markers_.count > 0;
+  if (codePage == kCodePageUtf8) return;
+  pairs_.assign(0x80 * 0x100, 0);
+  std::vector<codepages::IrregularUnit> irregular;
+  for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(0x80 + pair / 0x100),
+                                    static_cast<unsigned char>(pair % 0x100)};
+    char16_t units[2];
+    std::size_t count = 0;
+    irregular.clear();
+    if (codepages::DecodeBlock(codePage, bytes, 2, units, &count, &irregular) && count == 1 &&
+        irregular.empty()) {
+      pairs_[pair] = units[0];
+    }
+  }
 }
 
 const RawEncoding* RawEncoding::For(const BlockCodec& codec) {
@@ -136,14 +151,9 @@ bool RawEncoding::FirstChar(const unsigned char* bytes, std::size_t size, char16
   }
   if (codePage_ == kCodePageUtf8) return FirstUtf8(bytes, size, ch, length);
   if (size < 2) return false;
-  char16_t units[2];
-  std::size_t count = 0;
-  std::vector<codepages::IrregularUnit> irregular;
-  if (!codepages::DecodeBlock(codePage_, bytes, 2, units, &count, &irregular) || count != 1 ||
-      !irregular.empty()) {
-    return false;
-  }
-  *ch = units[0];
+  const char16_t unit = pairs_[static_cast<std::size_t>(bytes[0] - 0x80) * 0x100 + bytes[1]];
+  if (unit == 0) return false;
+  *ch = unit;
   *length = 2;
   return true;
 }

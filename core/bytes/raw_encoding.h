@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/bytes/byte_search.h"
 #include "core/decode/block_codec.h"
@@ -24,6 +25,8 @@ class RawEncoding {
   std::size_t maxUnitBytes() const { return maxUnitBytes_; }
   // LF, CR and the paragraph separator.
   const ByteNeedles& lineEnds() const { return lineEnds_; }
+  // The line ends but LF, which most books never hold.
+  const ByteNeedles& rareLineEnds() const { return rareLineEnds_; }
   // The bytes of the line end at bytes[at], one found by lineEnds (CR LF as one), within size.
   std::size_t LineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // The heading marker 第.
@@ -51,8 +54,12 @@ class RawEncoding {
   unsigned codePage_;
   std::size_t maxUnitBytes_;
   ByteNeedles lineEnds_;
+  ByteNeedles rareLineEnds_;
   ByteNeedles markers_;
   ByteNeedles leadIns_;  // the lead-ins of more than one byte
+  // GBK and Big5: the character each pair of bytes from 0x80 0x00 up decodes to alone, 0 where it
+  // gives anything else.
+  std::vector<char16_t> pairs_;
 };
 
 }  // namespace fenmark

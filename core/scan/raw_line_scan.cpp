@@ -1,6 +1,7 @@
 #include "core/scan/raw_line_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class ByteWindow {
     filled_ = kept + more;
     return to <= base_ + filled_;
   }
+  // The end of the bytes at hand.
+  std::uint64_t End() const { return inPlace_ != nullptr ? book_.Size() : base_ + filled_; }
   const unsigned char* At(std::uint64_t offset) const {
     return inPlace_ != nullptr ? inPlace_ + offset : storage_.data() + (offset - base_);
   }
@@ -132,7 +135,12 @@ class RawLineWalker {
     if (!Load(start, limit)) return false;
     const unsigned char* bytes = window_.At(start);
     const auto span = static_cast<std::size_t>(limit - start);
-    const std::size_t end = FindRawLineEnd(encoding_, bytes, span);
+    // The first LF, or the first other line end when one comes before it.
+    const auto rare = static_cast<std::size_t>(NextRareLineEnd(start, limit) - start);
+    const void* lf = rare > 0 ? std::memchr(bytes, '\n', rare) : nullptr;
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes)
+                      : rare;
     if (end <= kShortLineBytes && (end < span || limit == size_)) {
       line.end = start + end;
       line.next = end < span ? line.end + encoding_.LineEndBytes(bytes, span, end) : size_;
@@ -143,6 +151,21 @@ class RawLineWalker {
     return FindLong(line);
   }
 
+  // The first line end other than LF in [from, to), or to; searched once as far as the window
+  // reaches and remembered, so that a book without such line ends is searched for them once.
+  // [from, to) must be in the window.
+  std::uint64_t NextRareLineEnd(std::uint64_t from, std::uint64_t to) {
+    const bool known =
+        rareFrom_ <= from && from <= rareAt_ && (rareAt_ < rareEnd_ || to <= rareEnd_);
+    if (!known) {
+      rareFrom_ = from;
+      rareEnd_ = window_.End();
+      rareAt_ = from + FindNeedle(window_.At(from), static_cast<std::size_t>(rareEnd_ - from),
+                                  encoding_.rareLineEnds());
+    }
+    return std::min(rareAt_, to);
+  }
+
   // Whether the rules' gate may let the line bytes[0, size) through.
   bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
     std::size_t at = 0;
@@ -151,13 +174,42 @@ class RawLineWalker {
       std::size_t length = 0;
       // What the decoding alone can tell is left to the rules.
       if (!encoding_.FirstChar(bytes + at, size - at, &first, &length)) return true;
-      if (!extended::IsIndentSpace(first)) {
-        const std::size_t unitBytes = encoding_.maxUnitBytes();
-        return extended::MayStartHeading(first, (size - at + unitBytes - 1) / unitBytes);
-      }
+      if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
-    return false;  // indent alone
+    if (at == size) return false;  // indent alone
+    char16_t first = 0;
+    std::size_t length = 0;
+    encoding_.FirstChar(bytes + at, size - at, &first, &length);
+    const std::size_t unitBytes = encoding_.maxUnitBytes();
+    if (!extended::MayStartHeading(first, (size - at + unitBytes - 1) / unitBytes)) return false;
+    if (!extended::NeedsShortLineTest(first)) return true;
+    const bool titleNumerals = rules_.TitleNumerals();
+    const std::size_t window =
+        std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
+    const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
+    return extended::ShortLineMayHoldHeading(
+        markerNear, titleNumerals && MayEndInNumeral(bytes + at, size - at), titleNumerals);
+  }
+
+  // False only when the line's last character, trailing white space aside, is no numeral. Only
+  // UTF-8 is read backwards; in GBK and Big5 a character's start is not known from behind.
+  bool MayEndInNumeral(const unsigned char* bytes, std::size_t size) const {
+    if (encoding_.codePage() != kCodePageUtf8) return true;
+    std::size_t end = size;
+    for (;;) {
+      std::size_t start = end;
+      while (start > 0 && end - start < 3 && (bytes[start - 1] & 0xC0) == 0x80) --start;
+      if (start == 0) return true;
+      --start;
+      char16_t ch = 0;
+      std::size_t length = 0;
+      if (!encoding_.FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
+        return true;
+      }
+      if (!extended::IsIndentSpace(ch)) return extended::IsNumeral(ch);
+      end = start;
+    }
   }
 
   // A line longer than a short one, read block by block as the decoding scan reads it: its text
@@ -257,6 +309,10 @@ class RawLineWalker {
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
+  // The first rare line end at or after rareFrom_, rareEnd_ when there is none before it.
+  std::uint64_t rareFrom_ = 1;
+  std::uint64_t rareAt_ = 0;
+  std::uint64_t rareEnd_ = 0;
 };
 
 }  // namespace

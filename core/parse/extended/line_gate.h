@@ -58,13 +58,22 @@ inline bool EndsInNumeral(std::u16string_view text) {
   return end > 0 && IsNumeral(text[end - 1]);
 }
 
-// What a line's first character after its indent, and a lower bound on its units from there,
-// tell of whether it can hold a heading: false only when MayHoldHeading is false for every line
-// that starts so. A scan that has not decoded a line asks this first, so whatever widens
-// MayHoldHeading must widen this with it.
+// The gate in the parts that a scan which has not decoded a line can answer from its bytes.
+// First: the line's first character after its indent, and a lower bound on its units from there.
+// MayHoldHeading is false wherever this is; whatever widens it must widen this with it.
 inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
   if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
   return kHeadingStarters.Has(first) || minUnits <= kMaxHeadingUnits;
+}
+// Whether such a line needs the rest of the gate: a short line that starts with an ideograph
+// that is no heading starter.
+inline bool NeedsShortLineTest(char16_t first) {
+  return CjkBits::IsIdeograph(first) && !kHeadingStarters.Has(first);
+}
+// The rest, for that short line: a 第 within kMarkerWindow units of its first character, or a
+// numeral last (trailing white space aside) when the scheme has title numerals.
+inline bool ShortLineMayHoldHeading(bool markerNear, bool endsInNumeral, bool titleNumerals) {
+  return markerNear || (titleNumerals && endsInNumeral);
 }
 
 // The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
@@ -75,8 +84,9 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   if (from == text.size()) return false;
   const char16_t first = text[from];
   if (!MayStartHeading(first, text.size() - from)) return false;
-  if (!CjkBits::IsIdeograph(first) || kHeadingStarters.Has(first)) return true;
-  return HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text));
+  if (!NeedsShortLineTest(first)) return true;
+  return ShortLineMayHoldHeading(HasMarkerNear(text, from), titleNumerals && EndsInNumeral(text),
+                                 titleNumerals);
 }
 
 }  // namespace fenmark::extended

@@ -32,8 +32,10 @@ class Rules {
   // turns away (by its first character after the indent and its length) changes nothing and is
   // no heading, so a caller may leave it out.
   bool NeedsEveryLine() const { return scheme_.standalone; }
+  // The gate's titleNumerals for pass 2.
+  bool TitleNumerals() const { return !scheme_.stems.empty(); }
   std::optional<Match> Next(const Line& line) {
-    if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
+    if (!MayHoldHeading(line.text, TitleNumerals())) {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
     }
