@@ -14,7 +14,7 @@ namespace fenmark::api {
 namespace {
 
 struct Options {
-  fenmark_rules rules = FENMARK_RULES_LEGACY;
+  fenmark_rules rules = FENMARK_RULES_EXTENDED;
   std::uint32_t pauseMicroseconds = 0;
 };
 

@@ -29,8 +29,7 @@ enum class Encoding {
   kBig5 = FENMARK_BIG5
 };
 enum class Level { kVolume = FENMARK_VOLUME, kPart = FENMARK_PART, kChapter = FENMARK_CHAPTER };
-// A library without the extended rules refuses them: Error with FENMARK_E_ARGUMENT.
-enum class Rules { kLegacy = FENMARK_RULES_LEGACY, kExtended = FENMARK_RULES_EXTENDED };
+enum class Rules { kExtended = FENMARK_RULES_EXTENDED, kLegacy = FENMARK_RULES_LEGACY };
 
 struct Heading {
   std::string text;    // UTF-8, trimmed, TAB as space
@@ -43,8 +42,8 @@ struct Heading {
 };
 
 struct Options {
-  Rules rules = Rules::kLegacy;  // as the C API's default
-  std::uint32_t pause_us = 0;    // pause after each block
+  Rules rules = Rules::kExtended;  // as the C API's default
+  std::uint32_t pause_us = 0;      // pause after each block
 };
 
 struct Summary {
@@ -78,12 +77,26 @@ struct Call {
 
 inline std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
-inline int OnHeading(const fenmark_heading* h, void* user) {
+inline Heading ToHeading(const fenmark_heading& h) {
+  return Heading{Text(h.text), Text(h.volume), Text(h.part), static_cast<Level>(h.level),
+                 h.offset,     h.length,       h.line};
+}
+
+inline fenmark_options ToOptions(const Options& options) {
+  return fenmark_options{sizeof(fenmark_options), static_cast<fenmark_rules>(options.rules),
+                         options.pause_us};
+}
+
+// A path with a NUL in it would name another file: refused like a bad argument.
+inline const char* PathArgument(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw Error(FENMARK_E_ARGUMENT);
+  return path.c_str();
+}
+
+inline int FENMARK_CDECL OnHeading(const fenmark_heading* h, void* user) {
   Call& call = *static_cast<Call*>(user);
   try {
-    Heading heading{Text(h->text), Text(h->volume), Text(h->part), static_cast<Level>(h->level),
-                    h->offset,     h->length,       h->line};
-    return (*call.on_heading)(heading) ? 0 : 1;
+    return (*call.on_heading)(ToHeading(*h)) ? 0 : 1;
   } catch (...) {
     call.failure = std::current_exception();
     return 1;
@@ -92,8 +105,7 @@ inline int OnHeading(const fenmark_heading* h, void* user) {
 
 template <typename Scan>
 Summary Run(const Options& options, const HeadingFn& on_heading, Scan call_library) {
-  fenmark_options c_options{sizeof(fenmark_options), static_cast<fenmark_rules>(options.rules),
-                            options.pause_us};
+  const fenmark_options c_options = ToOptions(options);
   fenmark_summary c_summary{};
   Call call{&on_heading, nullptr};
   int result = call_library(&c_options, &OnHeading, &call, &c_summary);
@@ -103,13 +115,36 @@ Summary Run(const Options& options, const HeadingFn& on_heading, Scan call_libra
                  result == FENMARK_STOPPED};
 }
 
+// Every heading in one call of the library, which packs them in one allocation.
+template <typename Scan>
+std::vector<Heading> RunAll(const Options& options, Scan call_library) {
+  const fenmark_options c_options = ToOptions(options);
+  fenmark_result* result = nullptr;
+  const int code = call_library(&c_options, &result);
+  if (code < 0) throw Error(code);
+  std::vector<Heading> headings;
+  try {
+    headings.reserve(result->summary.headings);
+    const auto* at = reinterpret_cast<const unsigned char*>(result->headings);
+    for (std::uint64_t i = 0; i < result->summary.headings; ++i, at += result->heading_size) {
+      headings.push_back(ToHeading(*reinterpret_cast<const fenmark_heading*>(at)));
+    }
+  } catch (...) {
+    fenmark_result_free(result);
+    throw;
+  }
+  fenmark_result_free(result);
+  return headings;
+}
+
 }  // namespace detail
 
 // path is UTF-8 (on Windows too).
 inline Summary scan(const std::string& path, const HeadingFn& on_heading,
                     const Options& options = {}) {
+  const char* c_path = detail::PathArgument(path);
   return detail::Run(options, on_heading,
-                     [&](auto... args) { return fenmark_scan_file(path.c_str(), args...); });
+                     [&](auto... args) { return fenmark_scan_file(c_path, args...); });
 }
 
 inline Summary scan_memory(const void* data, std::size_t size, const HeadingFn& on_heading,
@@ -119,24 +154,15 @@ inline Summary scan_memory(const void* data, std::size_t size, const HeadingFn& 
 }
 
 inline std::vector<Heading> scan(const std::string& path, const Options& options = {}) {
-  std::vector<Heading> headings;
-  auto keep = [&](const Heading& h) {
-    headings.push_back(h);
-    return true;
-  };
-  scan(path, keep, options);
-  return headings;
+  const char* c_path = detail::PathArgument(path);
+  return detail::RunAll(options,
+                        [&](auto... args) { return fenmark_scan_file_all(c_path, args...); });
 }
 
 inline std::vector<Heading> scan_memory(const void* data, std::size_t size,
                                         const Options& options = {}) {
-  std::vector<Heading> headings;
-  auto keep = [&](const Heading& h) {
-    headings.push_back(h);
-    return true;
-  };
-  scan_memory(data, size, keep, options);
-  return headings;
+  return detail::RunAll(options,
+                        [&](auto... args) { return fenmark_scan_memory_all(data, size, args...); });
 }
 
 }  // namespace fenmark

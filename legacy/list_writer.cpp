@@ -12,7 +12,7 @@ constexpr std::uint32_t kPassPauseMicroseconds = 1000;
 
 }  // namespace
 
-std::int32_t ListOffset(const Heading& heading, TextEncoding encoding, std::uint64_t fileSize) {
+std::int64_t ListOffset(const Heading& heading, TextEncoding encoding, std::uint64_t fileSize) {
   const auto first = static_cast<std::int64_t>(heading.offset);
   std::int64_t offset = first;
   switch (encoding) {
@@ -27,10 +27,10 @@ std::int32_t ListOffset(const Heading& heading, TextEncoding encoding, std::uint
     default:
       break;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset));
+  return offset;
 }
 
-void AppendListLine(const Heading& heading, std::int32_t offset, std::string& out) {
+void AppendListLine(const Heading& heading, std::int64_t offset, std::string& out) {
   std::u16string title(heading.title);
   title.erase(std::remove(title.begin(), title.end(), u' '), title.end());
   // A zero byte in the book stays a text character in the list.

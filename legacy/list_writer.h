@@ -12,12 +12,12 @@
 namespace fenmark {
 
 // The offset the list writes: the heading's first byte less its encoding's bias (1 for ANSI,
-// 3 for UTF-8 but 1 when the heading's block reaches within three bytes of the book's size),
-// as a signed 32-bit number.
-std::int32_t ListOffset(const Heading& heading, TextEncoding encoding, std::uint64_t fileSize);
+// 3 for UTF-8 but 1 when the heading's block reaches within three bytes of the book's size).
+// Books are under 4 GiB, so it lies between -3 (a heading at the very start) and 2^32.
+std::int64_t ListOffset(const Heading& heading, TextEncoding encoding, std::uint64_t fileSize);
 
 // Appends the line's bytes, its LF not yet expanded to CR LF.
-void AppendListLine(const Heading& heading, std::int32_t offset, std::string& out);
+void AppendListLine(const Heading& heading, std::int64_t offset, std::string& out);
 
 // Writes each heading's line to the list file and paces the scan by one pause a block.
 class ListWriter final : public HeadingSink {

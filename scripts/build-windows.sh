@@ -14,7 +14,8 @@ build_one() {
   cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triple.cmake" \
     -DCMAKE_BUILD_TYPE="$type" -DFENMARK_TESTS=OFF >/dev/null
-  cmake --build "$dir" --target fenmark fenmark_host fenmark_host_linked fenmark_reload_host
+  cmake --build "$dir" --target fenmark fenmark_host fenmark_host_linked fenmark_reload_host \
+    fenmark_modern_host
 }
 
 case $which in

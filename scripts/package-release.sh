@@ -3,7 +3,7 @@
 #
 #   scripts/package-release.sh [OUTPUT-DIRECTORY]     (default build-win64/package)
 #
-# gives fenmark-VERSION-windows.zip holding USAGE.txt, fenmark.h and, in x64/ and x86/, fenmark.dll
+# gives fenmark-VERSION-windows.zip holding USAGE.txt, LICENSE, fenmark.h and, in x64/ and x86/, fenmark.dll
 # with its import libraries, fenmark.lib (the format MSVC's link.exe reads) and fenmark.dll.a
 # (mingw-w64), and the module-definition file fenmark.def from which dlltool makes them again (one
 # per architecture: the x86 one names the function with its __stdcall @8).
@@ -21,15 +21,16 @@ FENMARK_WIN_BUILD_TYPE=Release "$root/scripts/build-windows.sh" all >/dev/null
 
 # MSVC reads a header without a byte-order mark in the system code page (and warns, C4819, on a
 # Chinese system): ours stays ASCII.
-if LC_ALL=C grep -n '[^ -~	]' "$root/include/fenmark.h" >&2; then
-  echo "error: include/fenmark.h has bytes outside printable ASCII (above)" >&2
+header=$build64/include/fenmark.h  # made by CMake from include/fenmark.h.in
+if LC_ALL=C grep -n '[^ -~	]' "$header" >&2; then
+  echo "error: $header has bytes outside printable ASCII (above)" >&2
   exit 1
 fi
 
 stage=$out/$name
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage/x64" "$stage/x86"
-cp "$root/include/fenmark.h" "$stage/"
+cp "$header" "$root/LICENSE" "$stage/"
 # CR LF and a UTF-8 mark, so that every Notepad shows it right.
 {
   printf '\xef\xbb\xbf'

@@ -1,29 +1,29 @@
 #!/usr/bin/env bash
-# Builds the Python package (its setup.py builds libfenmark.so with CMake), installs it into a fresh
-# venv and runs its pytest suite. Uses Debian's python3, whose setuptools, wheel and pytest come
-# from apt: no package index is needed.
+# The Python package as its users take it, then its pytest suite. No package index is needed:
+#   1. pip install ./python into a fresh venv (no system site packages): the README's install;
+#   2. python3 -m build --no-isolation: an sdist, and a wheel built from that sdist alone;
+#   3. pip install -e ./python into a fresh venv, imported from outside the tree;
+#   4. pytest on the wheel of 2, in a venv that sees Debian's pytest.
 # usage: scripts/test-python.sh [pytest arguments]
-#   PYTHON      the interpreter (default /usr/bin/python3, Debian's; pyenv's lacks wheel, pytest)
-#   VENV_DIR    where the venv is made anew (default build-python/venv)
-#   FENMARK_LIBRARY   ship this prebuilt library instead of building one
+#   PYTHON      the interpreter (default /usr/bin/python3, Debian's, whose pytest and build are apt's)
+#   WORK_DIR    where the venvs and the dist are made anew (default build-python)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 python=${PYTHON:-/usr/bin/python3}
-venv=${VENV_DIR:-$repo/build-python/venv}
+work=${WORK_DIR:-$repo/build-python}
 
-# Debian's packages for each module the run imports.
+# Debian's packages for each module the run uses.
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || command -v make >/dev/null || need+=(ninja-build)
 command -v "${CXX:-c++}" >/dev/null || need+=(g++)
 if [ -x "$python" ]; then
   "$python" -c "import ensurepip, venv" 2>/dev/null || need+=(python3-venv)
-  "$python" -c "import setuptools" 2>/dev/null || need+=(python3-setuptools)
-  "$python" -c "import wheel" 2>/dev/null || need+=(python3-wheel)
   "$python" -c "import pytest" 2>/dev/null || need+=(python3-pytest)
+  "$python" -c "import build" 2>/dev/null || need+=(python3-build)
 else
-  need+=(python3 python3-venv python3-setuptools python3-wheel python3-pytest)
+  need+=(python3 python3-venv python3-pytest python3-build)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
@@ -35,15 +35,43 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-rm -rf "$venv"
-"$python" -m venv --system-site-packages "$venv"
-export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
-"$venv/bin/python" -m pip install --no-index --no-build-isolation "$repo/python"
+rm -rf "$work"
+mkdir -p "$work"
+export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1 PIP_NO_INDEX=1
+sample=$repo/data/sample/xiyouji.txt
+# Imports the package from outside the tree and scans the sample.
+check_import() {
+  (cd "$work" && "$1/bin/python" -c '
+import sys, fenmark
+headings = fenmark.scan(sys.argv[1])
+assert headings and headings[0].level == "chapter", headings
+print(f"{sys.argv[2]}: fenmark {fenmark.__version__}, {len(headings)} headings")' "$sample" "$2")
+}
 
+echo "== pip install ./python in a fresh venv"
+"$python" -m venv "$work/fresh"
+"$work/fresh/bin/python" -m pip install -q --no-build-isolation "$repo/python"
+check_import "$work/fresh" "fresh venv"
+
+echo "== python3 -m build --no-isolation: sdist, and the wheel from it"
+"$python" -m build --no-isolation --outdir "$work/dist" "$repo/python" >"$work/build.log" 2>&1 || {
+  cat "$work/build.log" >&2
+  exit 1
+}
+ls "$work/dist"/fenmark-*.tar.gz "$work/dist"/fenmark-*.whl
+
+echo "== pip install -e ./python"
+"$python" -m venv "$work/editable"
+"$work/editable/bin/python" -m pip install -q --no-build-isolation -e "$repo/python"
+check_import "$work/editable" "editable install"
+
+echo "== pytest on the wheel"
+"$python" -m venv --system-site-packages "$work/test"
+"$work/test/bin/python" -m pip install -q "$work/dist"/fenmark-*.whl
 # From outside the source tree, so that the installed package (with its library) is imported.
-cd "$venv"
+cd "$work"
 status=0
-"$venv/bin/python" -m pytest -p no:cacheprovider "$repo/python/tests" "$@" || status=$?
+"$work/test/bin/python" -m pytest -p no:cacheprovider "$repo/python/tests" "$@" || status=$?
 if [ "$status" -eq 5 ]; then
   echo "test-python.sh: pytest collected no tests" >&2
 fi

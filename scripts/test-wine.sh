@@ -12,8 +12,15 @@
 #     tests/windows/wine-differs.txt, where Windows' own decoding of invalid bytes gives other
 #     titles or offsets, are checked separately: same result, same number of entries, the last
 #     one complete;
-#   - a host that loads and frees the DLL for each of 300 calls: memory and handles stay flat, and
-#     the DLL stays loaded once called (not when only loaded and freed).
+#   - a host that loads and frees the DLL 1000 times, with a call in each cycle and without: memory
+#     and handles stay flat, and the DLL stays loaded after its first FreeLibrary (it pins itself
+#     as it is loaded);
+#   - the modern API from a host whose callback is declared FENMARK_CDECL, on x86 built with
+#     stdcall as its default (-mrtd): the same headings as natively; and such a host whose
+#     callback lacks the convention does not compile;
+#   - the PE headers (Windows 6.0, Vista), the version resource's CompanyName and LegalCopyright,
+#     and no path of the build machine inside the import libraries;
+#   - a UTF-8 book whose first twelve high bytes end inside a character: its headings listed.
 #
 #   scripts/test-wine.sh [--no-build] [x64] [x86]     (default: build, then both)
 #
@@ -72,14 +79,18 @@ if [ $build -eq 1 ]; then
   echo "builds: $(elapsed "$t")"
 fi
 native_host=$native/fenmark_native_host
-${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_host" || die "native host build failed"
+native_modern_host=$native/fenmark_native_modern_host
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+  "$root/tests/windows/modern_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
+  -o "$native_modern_host" || die "native modern host build failed"
 
 # ---- the inputs ----
 
 case_files=()
-for dir in "$data/e2e" "$data/corpus"; do
+for dir in "$data/e2e" "$data/corpus" "$data/detect"; do
   [ -d "$dir" ] || continue
   while IFS= read -r -d '' f; do
     case_files+=("$f")
@@ -210,7 +221,7 @@ check_binary() {
   }
   if $objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
   names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
-  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_scan_file fenmark_scan_memory fenmark_version"
+  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_result_free fenmark_scan_file fenmark_scan_file_all fenmark_scan_memory fenmark_scan_memory_all fenmark_version"
   if [ "$(echo $names)" = "$expected" ]; then
     pass
   else
@@ -228,10 +239,36 @@ check_binary() {
   resource=$("${objdump%objdump}windres" -i "$dll" -O rc 2>&1)
   if echo "$resource" | grep -q "^ *FILEVERSION ${version//./, }, 0$" &&
     echo "$resource" | grep -q "VALUE \"ProductVersion\", \"$version\"" &&
-    echo "$resource" | grep -q 'VALUE "FileDescription", "fenmark'; then
+    echo "$resource" | grep -q 'VALUE "FileDescription", "fenmark' &&
+    echo "$resource" | grep -q 'VALUE "CompanyName", "[^"]' &&
+    echo "$resource" | grep -q 'VALUE "LegalCopyright", "Copyright'; then
     pass
   else
     fail "$arch: no version resource for $version: $(echo "$resource" | tr '\n' ' ' | head -c 300)"
+  fi
+  # The DLL needs Vista (slim reader/writer locks); its headers must not promise older systems.
+  local subsystem os
+  subsystem=$(echo "$dump" | awk '/^MajorSubsystemVersion/ { a = $2 } /^MinorSubsystemVersion/ { b = $2 } END { print a "." b }')
+  os=$(echo "$dump" | awk '/^MajorOSystemVersion/ { a = $2 } /^MinorOSystemVersion/ { b = $2 } END { print a "." b }')
+  if [ "$subsystem" = 6.0 ] && [ "$os" = 6.0 ]; then
+    pass
+  else
+    fail "$arch: PE headers say subsystem $subsystem, system $os, not 6.0 (Vista)"
+  fi
+}
+
+# An import library holds no path of the machine it was made on (dlltool names its symbols
+# after the output path it was given).
+check_no_build_path() {
+  local arch=$1 lib=$2 pattern found
+  # The path as it is, and as dlltool spells it in symbols (_work_src_build_win32_...).
+  pattern="$root|$(echo "$root" | sed 's/[^A-Za-z0-9]/_/g')|build[-_]win"
+  if [ ! -f "$lib" ]; then
+    fail "$arch: no import library $lib"
+  elif found=$(strings -a "$lib" | grep -E "$pattern"); then
+    fail "$arch: $lib holds a build path: $(echo "$found" | head -3 | tr '\n' ' ')"
+  else
+    pass
   fi
 }
 
@@ -263,11 +300,14 @@ test_arch() {
   mkdir -p "$dir/out"
   cp "$build/fenmark.dll" "$build/tests/windows/fenmark_host.exe" \
     "$build/tests/windows/fenmark_host_linked.exe" "$build/tests/windows/fenmark_reload_host.exe" \
-    "$dir/" || {
+    "$build/tests/windows/fenmark_modern_host.exe" "$dir/" || {
     fail "$arch: build outputs missing in $build"
     return
   }
   check_binary "$arch" "$dir/fenmark.dll" "$format" "$triple-objdump"
+  check_no_build_path "$arch" "$build/fenmark.dll.a"
+  check_no_build_path "$arch" "$release/$arch/fenmark.dll.a"
+  check_no_build_path "$arch" "$release/$arch/fenmark.lib"
 
   local t
   t=$(now)
@@ -308,15 +348,56 @@ test_arch() {
     fi
   done
 
-  # Load, call, free, 300 times: the DLL pins itself at its first call (not when only loaded), so
-  # nothing accumulates.
-  if run_wine "$(winpath "$dir/fenmark_reload_host.exe")" "$(winpath "$dir/fenmark.dll")" \
-    "$(winpath "$sample")" 300 >"$dir/out/reload.out" 2>&1; then
+  # Load and free 1000 times, with a call in each cycle and without: the DLL pins itself as it is
+  # loaded, so nothing accumulates either way.
+  local mode
+  for mode in call load; do
+    if run_wine "$(winpath "$dir/fenmark_reload_host.exe")" "$(winpath "$dir/fenmark.dll")" \
+      "$(winpath "$sample")" 1020 $mode >"$dir/out/reload-$mode.out" 2>&1; then
+      pass
+    else
+      fail "$arch: $mode cycles: memory or handles grew, or the DLL was not pinned"
+    fi
+    echo "$arch: $(tr -d '\r' <"$dir/out/reload-$mode.out" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
+  done
+
+  # The modern API: a host whose callback is FENMARK_CDECL (on x86 built with -mrtd, stdcall by
+  # default) finds what the native library finds.
+  local book expected got
+  for book in "$root/data/sample/xiyouji.txt" "$data"/corpus/sanguo.*.txt; do
+    expected=$("$native_modern_host" "$book" 2>&1)
+    got=$(run_wine "$(winpath "$dir/fenmark_modern_host.exe")" "$(winpath "$book")" 2>&1 | tr -d '\r')
+    if [ "$got" = "$expected" ] && [ "${got#result 0 headings }" != "$got" ]; then
+      pass
+    else
+      fail "$arch: modern API host on $(rel "$book"): [$got], native [$expected]"
+    fi
+  done
+  if [ "$arch" = x86 ]; then
+    # The README's callback without FENMARK_CDECL in a stdcall-default host: refused at compile
+    # time, where it would unbalance the stack at the first heading.
+    printf '%s\n' '#include "fenmark.h"' \
+      'static int Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }' \
+      'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
+      >"$dir/stdcall-callback.c"
+    if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$root/include" \
+      "$dir/stdcall-callback.c" >/dev/null 2>&1; then
+      fail "$arch: a stdcall callback compiles as a fenmark_heading_fn"
+    else
+      pass
+    fi
+  fi
+
+  # A UTF-8 book whose first twelve high bytes end inside a character (乔治·奥威尔): still UTF-8,
+  # its 第1节 listed (GBK B5 DA 31 BD DA), as natively.
+  local cut=$data/detect/1984-excerpt.utf8.lf.txt
+  if run_host "$arch" cut "$cut" "$dir/out/window-cut" &&
+    [ "$(result_of "$dir/out/window-cut.out")" = 1 ] &&
+    LC_ALL=C grep -q $'^\xb5\xda1\xbd\xda  ' "$dir/out/window-cut.list"; then
     pass
   else
-    fail "$arch: load-call-free cycles: memory or handles grew, or the DLL was not pinned"
+    fail "$arch: UTF-8 book cut by the detection's window: $(od -An -c "$dir/out/window-cut.list" | head -2 | tr '\n' ' ')"
   fi
-  echo "$arch: load-call-free cycles: $(tr -d '\r' <"$dir/out/reload.out" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
 
   # A Western system (Wine takes code page 1252 from the C locale): a GBK book decodes with the
   # system code page to no heading at all, a Big5 one with code page 950 as on a Chinese system.
@@ -399,6 +480,8 @@ check_msvc_recipe() {
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* in, char* out) { return 0; }' \
     'int fenmark_scan_file(void) { return 0; }' 'int fenmark_scan_memory(void) { return 0; }' \
     'int fenmark_error_message(void) { return 0; }' 'int fenmark_version(void) { return 0; }' \
+    'int fenmark_scan_file_all(void) { return 0; }' 'int fenmark_scan_memory_all(void) { return 0; }' \
+    'void fenmark_result_free(void) {}' \
     >"$dir/stub.c"
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* inputPath, char* outPath);' \
     'int start(void) { char out[518]; return FindAndCreateAuotBookMark("book.txt", out) == 1 ? 0 : 1; }' \

@@ -45,6 +45,9 @@ struct Collected {
   int stopAfter = -1;
 };
 
+// The expected headings below are the legacy rules'.
+const fenmark_options kLegacy = test::RulesOptions(FENMARK_RULES_LEGACY);
+
 int Collect(const fenmark_heading* h, void* user) {
   auto* c = static_cast<Collected*>(user);
   c->headings.push_back({h->text, h->volume, h->part, h->level, h->offset, h->length, h->line});
@@ -121,7 +124,7 @@ TEST(Api, ExactOffsetsLengthsAndLinesInEveryEncoding) {
 
     Collected memory;
     fenmark_summary summary{};
-    ASSERT_EQ(fenmark_scan_memory(book.bytes.data(), book.bytes.size(), nullptr, Collect, &memory,
+    ASSERT_EQ(fenmark_scan_memory(book.bytes.data(), book.bytes.size(), &kLegacy, Collect, &memory,
                                   &summary),
               FENMARK_OK);
     ASSERT_EQ(memory.headings.size(), book.expected.size());
@@ -141,7 +144,7 @@ TEST(Api, ExactOffsetsLengthsAndLinesInEveryEncoding) {
     ScratchDir dir;
     WriteFile(dir.File("book.txt"), book.bytes);
     Collected file;
-    ASSERT_EQ(fenmark_scan_file(dir.File("book.txt").c_str(), nullptr, Collect, &file, nullptr),
+    ASSERT_EQ(fenmark_scan_file(dir.File("book.txt").c_str(), &kLegacy, Collect, &file, nullptr),
               FENMARK_OK);
     EXPECT_EQ(file.headings, memory.headings);
   }
@@ -153,12 +156,12 @@ TEST(Api, ANonzeroCallbackStopsTheScan) {
   c.stopAfter = 2;
   fenmark_summary summary{};
   EXPECT_EQ(
-      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), nullptr, Collect, &c, &summary),
+      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), &kLegacy, Collect, &c, &summary),
       FENMARK_STOPPED);
   EXPECT_EQ(c.headings.size(), 2u);
   EXPECT_EQ(summary.headings, 2u);
   // Without a callback the headings are only counted.
-  EXPECT_EQ(fenmark_scan_memory(book.bytes.data(), book.bytes.size(), nullptr, nullptr, nullptr,
+  EXPECT_EQ(fenmark_scan_memory(book.bytes.data(), book.bytes.size(), &kLegacy, nullptr, nullptr,
                                 &summary),
             FENMARK_OK);
   EXPECT_EQ(summary.headings, book.expected.size());
@@ -209,7 +212,7 @@ TEST(Api, AHeadingAcrossABlockEndKeepsItsText) {
   book.Heading(u"第1章 风起云涌", u"\r\n", "", "", kChapter).Text(std::u16string(300, u'y'));
   Collected c;
   ASSERT_EQ(
-      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), nullptr, Collect, &c, nullptr),
+      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), &kLegacy, Collect, &c, nullptr),
       FENMARK_OK);
   ASSERT_EQ(c.headings.size(), 2u);
   EXPECT_EQ(c.headings[1], book.expected[1]);
@@ -221,7 +224,7 @@ TEST(Api, StringsAreValidUtf8) {
   book.Text(u"第1章 甲\xD800乙\r\n").Text(std::u16string(200, u'x'));
   Collected c;
   ASSERT_EQ(
-      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), nullptr, Collect, &c, nullptr),
+      fenmark_scan_memory(book.bytes.data(), book.bytes.size(), &kLegacy, Collect, &c, nullptr),
       FENMARK_OK);
   ASSERT_EQ(c.headings.size(), 1u);
   EXPECT_EQ(c.headings[0].text, "第1章 甲\xEF\xBF\xBD乙");

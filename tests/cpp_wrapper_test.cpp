@@ -38,7 +38,7 @@ class BookFile {
 
 TEST(CppWrapper, ScanGivesEveryHeadingWithItsOwnStrings) {
   BookFile book(kBook);
-  std::vector<fenmark::Heading> headings = fenmark::scan(book.path());
+  std::vector<fenmark::Heading> headings = fenmark::scan(book.path(), {fenmark::Rules::kLegacy});
   ASSERT_EQ(headings.size(), 3u);
 
   EXPECT_EQ(headings[0].level, fenmark::Level::kVolume);
@@ -65,6 +65,27 @@ TEST(CppWrapper, MemoryFormMatchesTheFileForm) {
     EXPECT_EQ(from_memory[i].line, from_file[i].line);
   }
   EXPECT_TRUE(fenmark::scan_memory(nullptr, 0).empty());
+}
+
+// The extended rules unless others are named: they end the TAB heading's text at the TAB.
+TEST(CppWrapper, DefaultOptionsAreTheExtendedRules) {
+  BookFile book(kBook);
+  const auto texts = [](const std::vector<fenmark::Heading>& headings) {
+    std::vector<std::string> out;
+    for (const fenmark::Heading& h : headings) out.push_back(h.text);
+    return out;
+  };
+  const auto extended = texts(fenmark::scan(book.path(), {fenmark::Rules::kExtended}));
+  EXPECT_NE(extended, texts(fenmark::scan(book.path(), {fenmark::Rules::kLegacy})));
+  EXPECT_EQ(texts(fenmark::scan(book.path())), extended);
+  EXPECT_EQ(texts(fenmark::scan(book.path(), fenmark::Options{})), extended);
+  EXPECT_EQ(texts(fenmark::scan_memory(kBook.data(), kBook.size())), extended);
+  std::vector<std::string> called;
+  fenmark::scan(book.path(), [&](const fenmark::Heading& h) {
+    called.push_back(h.text);
+    return true;
+  });
+  EXPECT_EQ(called, extended);
 }
 
 TEST(CppWrapper, CallbackFormReportsTheSummaryAndStopsOnFalse) {
@@ -113,6 +134,21 @@ TEST(CppWrapper, FailuresAreErrorsWithTheLibraryMessage) {
     FAIL() << "no exception";
   } catch (const fenmark::Error& error) {
     EXPECT_EQ(error.code(), FENMARK_E_ARGUMENT);
+  }
+  // A NUL would cut the name short and scan another file: both forms refuse it.
+  BookFile book(kBook);
+  const std::string cut = book.path() + std::string("\0.bak", 5);
+  for (const bool withCallback : {false, true}) {
+    try {
+      if (withCallback) {
+        fenmark::scan(cut, [](const fenmark::Heading&) { return true; });
+      } else {
+        fenmark::scan(cut);
+      }
+      FAIL() << "no exception";
+    } catch (const fenmark::Error& error) {
+      EXPECT_EQ(error.code(), FENMARK_E_ARGUMENT);
+    }
   }
 }
 

@@ -117,6 +117,23 @@ TEST(DataLossMends, PlainTextStartIsNotBig5) {
   EXPECT_TRUE(DetectTextEncoding(tied).big5);
 }
 
+// A UTF-8 book opening with 1984 and 乔治·奥威尔: its twelfth byte of 0x80 or above starts 威, so
+// the detection's window ends inside a character. The book is still UTF-8, and its 第 headings
+// are listed.
+TEST(DataLossMends, Utf8BookWhoseWindowEndsInsideACharacter) {
+  const std::string path = FENMARK_TEST_DATA "/detect/1984-excerpt.utf8.lf.txt";
+  const std::string book = test::ReadFile(path);
+  const test::RunOutcome run = test::RunOnFile(path);
+  EXPECT_EQ(run.result, 1);
+  std::vector<ListEntry> list;
+  ASSERT_TRUE(ParseListFile(run.list, &list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].title,
+            "\xB5\xDA"
+            "1\xBD\xDA");  // 第1节 in code page 936
+  EXPECT_EQ(list[0].offset, static_cast<long long>(book.find("第1节")) - Bias(Enc::kUtf8));
+}
+
 // The scanner on the end of a block: which cut headings it holds back for the next block.
 TEST(DataLossMends, ScannerHoldsBackAHeadingLineCutByTheBlocksEnd) {
   struct Case {

@@ -118,9 +118,8 @@ TEST_F(DetectTest, HighSampleOfTwelveBytes) {
   const std::vector<Row> rows = {
       // 2 + 3 + 3 + 3 = 11 high bytes, all whole.
       {"eleven high bytes", Padded(eAcute + " " + three, 120), kUtf8, true, false},
-      // The 12th high byte is the lead of a sequence the sample cannot finish; the walk then
-      // meets AC E4 and takes it for Big5.
-      {"twelfth byte leads", Padded(eAcute + kFourSequences, 120), kAnsi, false, true},
+      // 2 + 3 + 3 + 3 and the lead of the next sequence: the window cut it, not the text.
+      {"twelfth byte leads", Padded(eAcute + kFourSequences, 120), kUtf8, true, false},
       {"boundary after a sequence", Padded("", 97) + Padded(three.substr(0, 3), 30), kUtf8, true,
        false},
       {"boundary cuts a sequence", Padded("", 98) + Padded(three.substr(0, 3), 30), kAnsi, false,
@@ -154,6 +153,45 @@ TEST_F(DetectTest, TextStartsPastTheMark) {
   EXPECT_EQ(Detect(Padded("\xB5\xDA\xD2\xBB\xD5\xC2", 120)).textStart, 0u);
 }
 
+// The window's end cuts a sequence: accepted when its lead announces two to four bytes and what
+// the window holds of it are continuation bytes, in either window.
+TEST_F(DetectTest, SequenceCutByTheWindow) {
+  const Bytes eleven = "\xC2\xB7" + kFourSequences.substr(0, 9);       // 2 + 3 + 3 + 3
+  const Bytes ten = kFourSequences.substr(0, 6) + "\xC2\xB7\xC2\xB7";  // 3 + 3 + 2 + 2
+  const Bytes afterLineFeed = "\x41\x80\x0A";  // the high sample begins with 0x80
+  struct Cut {
+    const char* name;
+    Bytes window;  // the twelve bytes the detection looks at, and what follows them
+    bool utf8;
+  };
+  const std::vector<Cut> cuts = {
+      {"lead of two", eleven + "\xC3\xA9", true},
+      {"lead of three", eleven + "\xE5\xA8\x81", true},
+      {"lead of four", eleven + "\xF0\x9F\x98\x80", true},
+      {"lead of four and one continuation", ten + "\xF0\x9F\x98\x80", true},
+      {"lead of five", eleven + "\xF8\x88\x80\x80\x80", false},
+      {"lead FE", eleven + "\xFE\x80\x80\x80\x80\x80\x80", false},
+      {"stray continuation", eleven + "\xA9\xC3\xA9", false},
+      {"lead then another lead", ten + "\xE5\xE5\xA8\x81", false},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    // Plain text between the high bytes does not count in the first window.
+    const Detection first = Detect(
+        Padded("1984\n\n" + cut.window.substr(0, 5) + " " + cut.window.substr(5) + "\n", 120));
+    EXPECT_EQ(first.result == kUtf8, cut.utf8);
+    EXPECT_EQ(first.withoutBom, cut.utf8);
+    const Detection second = Detect(Padded(afterLineFeed + cut.window + "\n", 120));
+    EXPECT_EQ(second.result == kUtf8, cut.utf8);
+    EXPECT_EQ(second.withoutBom, cut.utf8);
+  }
+  // In the second window the bytes below 0x80 count: a lead followed by one is refused, at the
+  // window's end as before it.
+  const Bytes six = kFourSequences.substr(0, 6);
+  EXPECT_EQ(Detect(Padded(afterLineFeed + six + "\xE5\x31", 120)).result, kAnsi);
+  EXPECT_EQ(Detect(Padded(afterLineFeed + ten + "\xC3\x7A", 120)).result, kAnsi);
+}
+
 // A book whose sample cannot be read is ANSI, whatever its bytes.
 TEST(DetectNoInput, AFailedReadGivesAnsi) {
   struct Unreadable final : ByteSource {
@@ -168,6 +206,9 @@ TEST(DetectNoInput, AFailedReadGivesAnsi) {
 }
 
 // ---- the two tests on their own ----
+
+// Eleven bytes of whole sequences: 2 + 3 + 3 + 3.
+const Bytes kWindow11 = "\xC2\xB7" + kFourSequences.substr(0, 9);
 
 bool Utf8(const Bytes& bytes) {
   return IsUtf8Sample(reinterpret_cast<const unsigned char*>(bytes.c_str()));
@@ -194,6 +235,11 @@ TEST(IsUtf8Sample, ByLeadBytePattern) {
       {"FF owes seven", "\xFF\x80\x80\x80\x80\x80\x80\x80", true},
       {"FF with six", "\xFF\x80\x80\x80\x80\x80\x80", false},
       {"stops at zero", "\xC3\xA9\x00\xC3"s, true},
+      // Twelve bytes are a whole window: its end may cut a sequence of up to four bytes.
+      {"window ends on a lead", kWindow11 + "\xE5", true},
+      {"window ends on a five-byte lead", kWindow11 + "\xF8", false},
+      {"window ends on a stray continuation", kWindow11 + "\x80", false},
+      {"thirteen bytes end on a lead", kWindow11 + "\xC3\xA9\xE5", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,8 +4,11 @@
 set -euo pipefail
 expected="FindAndCreateAuotBookMark
 fenmark_error_message
+fenmark_result_free
 fenmark_scan_file
+fenmark_scan_file_all
 fenmark_scan_memory
+fenmark_scan_memory_all
 fenmark_version"
 symbols=$(nm -D --defined-only "$1" | awk '$2 ~ /^[A-Za-z]$/ && $2 != "A" {print $3}' | LC_ALL=C sort)
 if [ "$symbols" != "$expected" ]; then

@@ -26,15 +26,17 @@ using test::KeepHeading;
 std::vector<Got> ScanMemory(const std::string& bytes, int* result = nullptr,
                             fenmark_summary* summary = nullptr) {
   std::vector<Got> got;
+  const fenmark_options legacy = test::RulesOptions(FENMARK_RULES_LEGACY);
   const int r =
-      fenmark_scan_memory(bytes.data(), bytes.size(), nullptr, KeepHeading, &got, summary);
+      fenmark_scan_memory(bytes.data(), bytes.size(), &legacy, KeepHeading, &got, summary);
   if (result != nullptr) *result = r;
   return got;
 }
 
 std::vector<Got> ScanFile(const std::string& path, int* result = nullptr) {
   std::vector<Got> got;
-  const int r = fenmark_scan_file(path.c_str(), nullptr, KeepHeading, &got, nullptr);
+  const fenmark_options legacy = test::RulesOptions(FENMARK_RULES_LEGACY);
+  const int r = fenmark_scan_file(path.c_str(), &legacy, KeepHeading, &got, nullptr);
   if (result != nullptr) *result = r;
   return got;
 }

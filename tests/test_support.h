@@ -46,6 +46,11 @@ struct ApiHeading {
 };
 std::ostream& operator<<(std::ostream& out, const ApiHeading& heading);
 
+// Options that name their rules.
+inline fenmark_options RulesOptions(fenmark_rules rules) {
+  return fenmark_options{sizeof(fenmark_options), rules, 0};
+}
+
 // A fenmark_heading_fn that appends each heading to the std::vector<ApiHeading> at user.
 int KeepHeading(const fenmark_heading* heading, void* user);
 

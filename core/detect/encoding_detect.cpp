@@ -6,7 +6,7 @@ namespace fenmark {
 
 namespace {
 
-constexpr std::size_t kHighSampleBytes = 12;
+constexpr int kLongestUtf8Sequence = 4;
 // A second-chance window must leave this many sample bytes from its first byte on.
 constexpr std::size_t kWindowRoom = 13;
 constexpr int kBig5StopCount = 5;
@@ -29,8 +29,10 @@ bool IsUtf8Sample(const unsigned char* sample) {
   const std::size_t n = std::strlen(reinterpret_cast<const char*>(sample));
   if (n == 0) return false;
   int pending = 0;
+  int leadLength = 0;  // bytes the last lead announced
   bool seenHigh = false;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i < n; ++i) {
     const unsigned char b = sample[i];
     if (b >= 0x80) {
       seenHigh = true;
@@ -43,11 +45,15 @@ bool IsUtf8Sample(const unsigned char* sample) {
       continue;
     }
     if (b < 0x80) continue;
-    const int k = LeadingOnes(b);
-    if (k == 1) return false;
-    pending = k - 1;
+    leadLength = LeadingOnes(b);
+    if (leadLength == 1) return false;
+    pending = leadLength - 1;
   }
-  return pending == 0 && seenHigh;
+  // A full window that ends inside a sequence of up to four bytes was cut by the window, not by
+  // the text: the book's next bytes finish it.
+  const bool cutByWindow =
+      i == kUtf8WindowBytes && n == kUtf8WindowBytes && leadLength <= kLongestUtf8Sequence;
+  return seenHigh && (pending == 0 || cutByWindow);
 }
 
 bool LooksLikeBig5(const unsigned char* sample) {
@@ -108,9 +114,9 @@ TextDetection DetectTextEncoding(ByteSource& book) {
     return result;
   }
 
-  unsigned char high[kHighSampleBytes + 1] = {};
+  unsigned char high[kUtf8WindowBytes + 1] = {};
   std::size_t highCount = 0;
-  for (std::size_t i = 0; i < kSampleBytes && highCount < kHighSampleBytes; ++i) {
+  for (std::size_t i = 0; i < kSampleBytes && highCount < kUtf8WindowBytes; ++i) {
     if (sample[i] >= 0x80) high[highCount++] = sample[i];
   }
   if (IsUtf8Sample(high)) {
@@ -128,8 +134,8 @@ TextDetection DetectTextEncoding(ByteSource& book) {
         static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - sample);
     while (start < kSampleBytes && sample[start] < 0x81) ++start;
     if (start < kSampleBytes && kSampleBytes - start >= kWindowRoom) {
-      unsigned char window[kHighSampleBytes + 1] = {};
-      std::memcpy(window, sample + start, kHighSampleBytes);
+      unsigned char window[kUtf8WindowBytes + 1] = {};
+      std::memcpy(window, sample + start, kUtf8WindowBytes);
       if (IsUtf8Sample(window)) {
         result.withoutBom = true;
         result.encoding = TextEncoding::Utf8;

@@ -25,8 +25,12 @@ TextDetection DetectTextEncoding(ByteSource& book);
 // Where the text starts: past a byte-order mark that the detection read.
 std::uint64_t TextStart(const TextDetection& detection);
 
+// Bytes in each of the two UTF-8 windows the detection tries.
+inline constexpr std::size_t kUtf8WindowBytes = 12;
+
 // Well-formed UTF-8 by lead-byte pattern, holding at least one byte of 0x80 or above; looks only
-// at the bytes before the first zero.
+// at the bytes before the first zero. A sample of kUtf8WindowBytes may end inside a sequence
+// whose lead announces two to four bytes: the window cut it.
 bool IsUtf8Sample(const unsigned char* sample);
 
 // Whether the double-byte pairs of a zero-free 100-byte sample count as Big5 rather than GBK.

@@ -4,7 +4,9 @@
     ...     print(h.offset, h.line, h.level, h.text)
 """
 
-from ._scan import Error, Heading, detect, scan, scan_with_encoding, version
+from ._errors import Error
+from ._scan import Encoding, Heading, Level, Rules, detect, scan, scan_with_encoding, version
 
-__all__ = ["Error", "Heading", "detect", "scan", "scan_with_encoding", "version"]
+__all__ = ["Encoding", "Error", "Heading", "Level", "Rules", "detect", "scan",
+           "scan_with_encoding", "version"]
 __version__ = version()

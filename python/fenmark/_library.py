@@ -8,8 +8,9 @@ from pathlib import Path
 _NAME = {"win32": "fenmark.dll", "darwin": "libfenmark.dylib"}.get(sys.platform, "libfenmark.so")
 
 ENCODINGS = ("utf-8", "utf-16be", "utf-16le", "gbk", "big5")  # by fenmark_encoding
+E_OPEN, E_READ = -2, -3  # FENMARK_E_OPEN, FENMARK_E_READ
 LEVELS = ("volume", "part", "chapter")  # by fenmark_level
-RULES = {"legacy": 0, "extended": 1}  # fenmark_rules
+RULES = {"extended": 0, "legacy": 1}  # fenmark_rules
 
 
 class CHeading(ctypes.Structure):
@@ -33,7 +34,10 @@ class CSummary(ctypes.Structure):
                 ("headings", ctypes.c_uint64)]
 
 
-HEADING_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(CHeading), ctypes.c_void_p)
+class CResult(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("heading_size", ctypes.c_uint32),
+                ("summary", CSummary), ("headings", ctypes.c_void_p)]
+
 
 
 def path() -> str:
@@ -46,11 +50,15 @@ def _load():
     except OSError as error:
         raise ImportError(f"fenmark: cannot load its library ({error}); install the package, or "
                           "set FENMARK_LIBRARY to a built libfenmark") from error
-    scan_tail = [ctypes.POINTER(COptions), HEADING_FN, ctypes.c_void_p, ctypes.POINTER(CSummary)]
-    lib.fenmark_scan_file.argtypes = [ctypes.c_char_p] + scan_tail
-    lib.fenmark_scan_file.restype = ctypes.c_int
-    lib.fenmark_scan_memory.argtypes = [ctypes.c_char_p, ctypes.c_size_t] + scan_tail
-    lib.fenmark_scan_memory.restype = ctypes.c_int
+    # Every heading in one call: ctypes lets go of the GIL for the whole scan, and no Python
+    # runs until it returns.
+    all_tail = [ctypes.POINTER(COptions), ctypes.POINTER(ctypes.POINTER(CResult))]
+    lib.fenmark_scan_file_all.argtypes = [ctypes.c_char_p] + all_tail
+    lib.fenmark_scan_file_all.restype = ctypes.c_int
+    lib.fenmark_scan_memory_all.argtypes = [ctypes.c_void_p, ctypes.c_size_t] + all_tail
+    lib.fenmark_scan_memory_all.restype = ctypes.c_int
+    lib.fenmark_result_free.argtypes = [ctypes.POINTER(CResult)]
+    lib.fenmark_result_free.restype = None
     lib.fenmark_error_message.argtypes = [ctypes.c_int]
     lib.fenmark_error_message.restype = ctypes.c_char_p
     lib.fenmark_version.argtypes = []
@@ -61,10 +69,4 @@ def _load():
 lib = _load()
 
 
-def _has_extended_rules() -> bool:
-    # A library without them refuses the options of an empty scan.
-    options = COptions(ctypes.sizeof(COptions), RULES["extended"], 0)
-    return lib.fenmark_scan_memory(b"", 0, ctypes.byref(options), HEADING_FN(), None, None) == 0
-
-
-DEFAULT_RULES = "extended" if _has_extended_rules() else "legacy"
+DEFAULT_RULES = "extended"

@@ -1,24 +1,25 @@
-"""scan() and detect(): one pass of the C scanner over a file or bytes in memory."""
+"""scan() and detect(): one call of the C scanner over a file or bytes in memory."""
 
 import ctypes
+import mmap
 import os
 import sys
 from dataclasses import dataclass
-from typing import List, Optional, Tuple, Union
+from typing import List, Literal, Optional, Tuple, Union
 
 from . import _library
+from ._errors import Error, error_for
 from ._library import lib
 
-Source = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview]
-
-
-class Error(Exception):
-    """A scan that failed; str() is the library's own message, .code its result code."""
-
-    def __init__(self, code: int, filename: Optional[str] = None):
-        super().__init__(lib.fenmark_error_message(code).decode("utf-8", "replace"))
-        self.code = code
-        self.filename = filename
+Rules = Literal["extended", "legacy"]
+Level = Literal["volume", "part", "chapter"]
+Encoding = Literal["utf-8", "utf-16be", "utf-16le", "gbk", "big5"]
+# A path is a str or an os.PathLike (of str or bytes); bytes-like objects and mmap are the book's
+# content. A path given as bytes goes through path=.
+Path = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
+Content = Union[bytes, bytearray, memoryview, mmap.mmap]
+Source = Union[Path, Content]
+_CONTENT = (bytes, bytearray, memoryview, mmap.mmap)
 
 
 @dataclass(frozen=True)
@@ -26,7 +27,7 @@ class Heading:
     text: str
     volume: str  # the enclosing volume heading's text, "" when none
     part: str  # the enclosing part heading's text, "" when none
-    level: str  # "volume", "part" or "chapter"
+    level: Level
     offset: int  # byte offset of the heading's first character in the input
     length: int  # bytes to the end of its line, the line end excluded
     line: int  # 1-based
@@ -36,80 +37,101 @@ def _text(raw: Optional[bytes]) -> str:
     return raw.decode("utf-8", "replace") if raw else ""
 
 
-def _encode_path(path) -> bytes:
+def _c_path(path) -> Tuple[bytes, Union[str, bytes]]:
+    """The bytes the library opens, and the name errors carry."""
+    name = os.fspath(path)
+    if not isinstance(name, (str, bytes)):
+        raise TypeError(f"a path must be str, bytes or os.PathLike, not {type(path).__name__}")
+    # As open() does: a NUL would cut the name short and open another file.
+    if (b"\0" if isinstance(name, bytes) else "\0") in name:
+        raise ValueError("embedded null byte")
     # POSIX opens the bytes as given, so undecodable names survive; Windows wants UTF-8.
     if sys.platform == "win32":
-        return os.fspath(path).encode("utf-8")
-    return os.fsencode(path)
+        return os.fsdecode(name).encode("utf-8"), name
+    return os.fsencode(name), name
 
 
-def _call(source: Source, rules: Optional[str], callback) -> int:
-    """Runs one scan; returns the detected fenmark_encoding."""
-    if rules is None:
-        rules = _library.DEFAULT_RULES
+def _options(rules: Optional[str]):
+    rules = _library.DEFAULT_RULES if rules is None else rules
     if rules not in _library.RULES:
         raise ValueError(f"rules must be one of {sorted(_library.RULES)}, not {rules!r}")
-    options = _library.COptions(ctypes.sizeof(_library.COptions), _library.RULES[rules], 0)
-    summary = _library.CSummary()
-    if isinstance(source, (bytes, bytearray, memoryview)):
+    return _library.COptions(ctypes.sizeof(_library.COptions), _library.RULES[rules], 0)
+
+
+def _run(source, path, rules: Optional[str]):
+    """One scan; returns the pointer to the library's result, or raises."""
+    if (source is None) == (path is None):
+        raise TypeError("give the book either as source or as path=")
+    options = ctypes.byref(_options(rules))
+    result = ctypes.POINTER(_library.CResult)()
+    if path is None and isinstance(source, _CONTENT):
         filename = None
-        data, size = _memory(source)
-        code = lib.fenmark_scan_memory(data, size, ctypes.byref(options), callback, None,
-                                       ctypes.byref(summary))
+        with memoryview(source) as view:
+            size = view.nbytes
+            # bytes are passed as they are; a read-only buffer of another kind has no address
+            # ctypes hands out, so it is scanned as a copy.
+            if isinstance(source, bytes) or view.readonly:
+                data = source if isinstance(source, bytes) else view.tobytes()
+            else:
+                data = (ctypes.c_char * size).from_buffer(source)
+        code = lib.fenmark_scan_memory_all(data, size, options, ctypes.byref(result))
+        del data
     else:
-        filename = os.fspath(source)
-        code = lib.fenmark_scan_file(_encode_path(source), ctypes.byref(options), callback, None,
-                                     ctypes.byref(summary))
+        c_path, filename = _c_path(source if path is None else path)
+        code = lib.fenmark_scan_file_all(c_path, options, ctypes.byref(result))
     if code < 0:
-        raise Error(code, filename)
-    return summary.encoding
+        raise error_for(code, filename)
+    return result
 
 
-def _memory(source):
-    if isinstance(source, bytes):
-        return source, len(source)
-    view = memoryview(source).cast("B")
-    if view.readonly:
-        data = view.tobytes()
-        return data, len(data)
-    return (ctypes.c_char * view.nbytes).from_buffer(view), view.nbytes
+def _headings(result) -> Tuple[List[Heading], Encoding]:
+    r = result.contents
+    step = r.heading_size  # the library's own size of a heading: it may have grown
+    base = r.headings or 0
+    headings = []
+    for k in range(r.summary.headings):
+        h = _library.CHeading.from_address(base + k * step)
+        headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
+                                _library.LEVELS[h.level], h.offset, h.length, h.line))
+    return headings, _library.ENCODINGS[r.summary.encoding]
 
 
-def scan(source: Source, rules: Optional[str] = None) -> List[Heading]:
-    """The headings of a book: a path (str or os.PathLike), or its bytes.
-
-    rules: "extended" or "legacy"; by default the extended ones where the library has them.
-    """
-    return scan_with_encoding(source, rules)[0]
-
-
-def scan_with_encoding(source: Source, rules: Optional[str] = None) -> Tuple[List[Heading], str]:
+def scan_with_encoding(source: Optional[Source] = None, rules: Optional[Rules] = None, *,
+                       path: Optional[Union[Path, bytes]] = None
+                       ) -> Tuple[List[Heading], Encoding]:
     """scan() and detect() in one pass."""
-    headings: List[Heading] = []
-    failure: List[BaseException] = []
-
-    # An exception must not cross the C frames (ctypes would print and drop it): keep it, stop.
-    def on_heading(pointer, _user):
-        try:
-            h = pointer.contents
-            headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
-                                    _library.LEVELS[h.level], h.offset, h.length, h.line))
-            return 0
-        except BaseException as error:  # re-raised below, KeyboardInterrupt too
-            failure.append(error)
-            return 1
-
-    encoding = _call(source, rules, _library.HEADING_FN(on_heading))
-    if failure:
-        raise failure[0]
-    return headings, _library.ENCODINGS[encoding]
+    result = _run(source, path, rules)
+    try:
+        return _headings(result)
+    finally:
+        lib.fenmark_result_free(result)
 
 
-def detect(source: Source) -> str:
+def scan(source: Optional[Source] = None, rules: Optional[Rules] = None, *,
+         path: Optional[Union[Path, bytes]] = None) -> List[Heading]:
+    """The headings of a book: a path (str or os.PathLike), or its content (bytes, bytearray,
+    memoryview, mmap); path= takes a path in any form, bytes too.
+
+    rules: "extended" (the default) or "legacy", the legacy list's headings.
+    Raises FileNotFoundError, PermissionError or another OSError (all fenmark.Error too) for a
+    book that cannot be opened or read, fenmark.Error for the rest.
+    """
+    return scan_with_encoding(source, rules, path=path)[0]
+
+
+def detect(source: Optional[Source] = None, *, path: Optional[Union[Path, bytes]] = None
+           ) -> Encoding:
     """The book's encoding as a Python codec name: utf-8, utf-16le, utf-16be, gbk or big5."""
-    return _library.ENCODINGS[_call(source, None, _library.HEADING_FN())]  # counts only
+    result = _run(source, path, None)
+    try:
+        return _library.ENCODINGS[result.contents.summary.encoding]
+    finally:
+        lib.fenmark_result_free(result)
 
 
 def version() -> str:
     """The C library's version, MAJOR.MINOR.PATCH."""
     return lib.fenmark_version().decode("ascii")
+
+
+

@@ -1,7 +1,10 @@
 import json
+import os
 import subprocess
 import sys
 from dataclasses import asdict
+
+import pytest
 
 import fenmark
 from books import SIMPLIFIED, TRADITIONAL, Book
@@ -53,5 +56,46 @@ def test_missing_book_fails_with_the_library_message(tmp_path):
 
 
 def test_bad_usage_exits_2():
-    assert run().returncode == 2
-    assert run("--rules", "strict", "book.txt").returncode == 2
+    for args in [(), ("--rules", "strict", "book.txt"), ("-", "-")]:
+        assert run(*args).returncode == 2, args
+
+
+def test_several_books_standard_input_and_a_missing_one(tmp_path):
+    first, second = tmp_path / "a.txt", tmp_path / "b.txt"
+    first.write_bytes(Book("utf-8", False, "\n", SIMPLIFIED).data())
+    second.write_bytes(Book("big5", False, "\n", TRADITIONAL).data())
+    both = run(first, tmp_path / "missing.txt", second)
+    assert both.returncode == 1  # the missing book, while the others are printed
+    lines = both.stdout.decode("utf-8").splitlines()
+    assert lines[0] == f"== {first} (utf-8)"
+    assert f"== {second} (big5)" in lines
+    assert len(lines) == 2 + len(fenmark.scan(first)) + len(fenmark.scan(second))
+    assert "missing.txt" in both.stderr.decode()
+
+    listing = run("--json", first, second)
+    assert [(b["book"], b["encoding"], len(b["headings"])) for b in json.loads(listing.stdout)] == [
+        (str(first), "utf-8", len(fenmark.scan(first))),
+        (str(second), "big5", len(fenmark.scan(second)))]
+
+    piped = subprocess.run([sys.executable, "-m", "fenmark", "-"], input=first.read_bytes(),
+                           capture_output=True)
+    assert piped.returncode == 0, piped.stderr
+    assert piped.stdout == run(first).stdout
+
+
+def test_version():
+    result = run("--version")
+    assert result.returncode == 0
+    assert result.stdout.decode().strip() == f"fenmark {fenmark.version()}"
+
+
+@pytest.mark.skipif(not os.path.exists("/dev/full"), reason="needs /dev/full")
+def test_a_full_output_is_an_error_not_a_traceback(tmp_path):
+    path = tmp_path / "book.txt"
+    path.write_bytes(Book("utf-8", False, "\n", SIMPLIFIED).data())
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([sys.executable, "-m", "fenmark", str(path)], stdout=full,
+                                stderr=subprocess.PIPE)
+    assert result.returncode == 1
+    assert b"Traceback" not in result.stderr
+    assert b"cannot write" in result.stderr

@@ -1,5 +1,9 @@
+import errno
+import mmap
 import os
-from concurrent.futures import ThreadPoolExecutor
+import pickle
+import sys
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import pytest
 
@@ -70,18 +74,153 @@ def test_file_names(tmp_path, name):
     assert fields(fenmark.scan(str(path), rules="legacy")) == BOOKS[0].headings()
 
 
-@pytest.mark.parametrize("where", ["missing", "directory"])
-def test_unopenable_book_raises_error_with_the_library_message(tmp_path, where):
+def _not_permitted(monkeypatch, path):
+    # Root reads every file: the refusal comes from a stat that says so.
+    path.write_bytes(b"")
+    real_stat = fenmark._errors.os.stat
+
+    def stat(p, *args, **kwargs):
+        if os.fspath(p) == str(path):
+            raise PermissionError(errno.EACCES, "Permission denied", str(path))
+        return real_stat(p, *args, **kwargs)
+
+    monkeypatch.setattr(fenmark._errors.os, "stat", stat)
+    os.chmod(path, 0)  # so that the library fails to open it too, unless run as root
+    monkeypatch.setattr(fenmark._library.lib, "fenmark_scan_file_all", _fails_to_open)
+
+
+def _fails_to_open(path, options, result):
+    return -2
+
+
+# What cannot be opened raises the OSError subclass open() would, naming the book; all are
+# fenmark.Error with the library's code and message.
+@pytest.mark.parametrize("where, kind, number", [
+    ("missing", FileNotFoundError, errno.ENOENT),
+    ("directory", IsADirectoryError, errno.EISDIR),
+    ("under-a-file", NotADirectoryError, errno.ENOTDIR),
+    ("fifo", OSError, errno.EINVAL),
+    ("not-permitted", PermissionError, errno.EACCES),
+])
+def test_unopenable_book_raises_the_oserror_with_its_name(tmp_path, monkeypatch, where, kind,
+                                                          number):
     path = tmp_path / "book.txt"
     if where == "directory":
         path.mkdir()
+    elif where == "under-a-file":
+        path.write_bytes(b"")
+        path = path / "inner.txt"
+    elif where == "fifo":
+        os.mkfifo(path)
+    elif where == "not-permitted":
+        _not_permitted(monkeypatch, path)
     with pytest.raises(fenmark.Error) as caught:
         fenmark.scan(path)
-    assert caught.value.code == -2  # FENMARK_E_OPEN
-    assert str(caught.value) == fenmark._library.lib.fenmark_error_message(-2).decode()
-    assert caught.value.filename == str(path)
-    with pytest.raises(fenmark.Error):
+    error = caught.value
+    assert isinstance(error, kind) and isinstance(error, OSError)
+    if kind is OSError:  # none of the narrower kinds
+        assert not isinstance(error, (FileNotFoundError, PermissionError, IsADirectoryError))
+    assert (error.code, error.errno, error.filename) == (-2, number, str(path))
+    assert str(path) in str(error)
+    assert fenmark._library.lib.fenmark_error_message(-2).decode() in str(error)
+    with pytest.raises(kind):
         fenmark.detect(path)
+
+
+def test_errors_survive_pickling_and_a_process_pool(tmp_path):
+    missing = tmp_path / "missing.txt"
+    for error in [fenmark._errors.error_for(-2, str(missing)), fenmark._errors.error_for(-3, b"x"),
+                  fenmark._errors.error_for(-4, None), fenmark._errors.error_for(-1, "b.txt")]:
+        copy = pickle.loads(pickle.dumps(error))
+        assert type(copy) is type(error)
+        assert (copy.code, copy.filename, str(copy)) == (error.code, error.filename, str(error))
+    assert "b.txt" in str(fenmark._errors.error_for(-1, "b.txt"))
+    with ProcessPoolExecutor(max_workers=1) as pool:
+        with pytest.raises(FileNotFoundError) as caught:
+            pool.submit(fenmark.scan, str(missing)).result()
+    assert isinstance(caught.value, fenmark.Error)
+    assert caught.value.filename == str(missing)
+
+
+class _BytesPath:
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return os.fsencode(self.path)
+
+
+# bytes positional are the book's content; a path as bytes comes through os.PathLike or path=.
+def test_a_path_in_any_form(tmp_path):
+    path = tmp_path / "book.txt"
+    path.write_bytes(BOOKS[0].data())
+    want = fenmark.scan(str(path))
+    assert want
+    for given in [dict(source=path), dict(source=_BytesPath(path)), dict(path=str(path)),
+                  dict(path=os.fsencode(path)), dict(path=_BytesPath(path))]:
+        assert fenmark.scan(**given) == want, given
+    assert fenmark.detect(path=os.fsencode(path)) == "utf-8"
+
+
+@pytest.mark.parametrize("given", [
+    dict(source="book\0.txt"), dict(path=b"book\0.txt"), dict(path="book\0.txt"),
+], ids=["str", "bytes", "path-str"])
+def test_a_nul_in_a_path_is_refused_as_open_refuses_it(tmp_path, given):
+    (tmp_path / "book").write_bytes(BOOKS[0].data())  # what the cut name would open
+    os.chdir(tmp_path)
+    with pytest.raises(ValueError, match="null"):
+        fenmark.scan(**given)
+
+
+def test_source_or_path_not_both():
+    with pytest.raises(TypeError):
+        fenmark.scan()
+    with pytest.raises(TypeError):
+        fenmark.scan(b"", path="book.txt")
+    with pytest.raises(TypeError):
+        fenmark.scan(42)
+
+
+@pytest.mark.parametrize("access", [mmap.ACCESS_READ, mmap.ACCESS_WRITE], ids=["read", "write"])
+def test_an_mmap_is_content(tmp_path, access):
+    path = tmp_path / "book.txt"
+    path.write_bytes(BOOKS[0].data())
+    with open(path, "r+b") as f, mmap.mmap(f.fileno(), 0, access=access) as mapped:
+        assert fenmark.scan(mapped) == fenmark.scan(BOOKS[0].data())
+        assert fenmark.detect(mapped) == "utf-8"
+
+
+# The scan runs in C from start to end: no callback into Python, so no GIL taken per heading.
+def test_no_python_runs_during_a_scan(tmp_path, monkeypatch):
+    path = tmp_path / "book.txt"
+    path.write_bytes(BOOKS[0].data())
+    inside, seen = [False], []
+    lib = fenmark._library.lib
+    for name in ["fenmark_scan_file", "fenmark_scan_memory", "fenmark_scan_file_all",
+                 "fenmark_scan_memory_all"]:
+        if not hasattr(lib, name):
+            continue
+
+        def wrapped(*args, _real=getattr(lib, name)):
+            inside[0] = True
+            try:
+                return _real(*args)
+            finally:
+                inside[0] = False
+
+        monkeypatch.setattr(lib, name, wrapped)
+
+    def profile(frame, event, _arg):
+        if inside[0] and event == "call":
+            seen.append(frame.f_code.co_name)
+
+    sys.setprofile(profile)
+    try:
+        headings = fenmark.scan(BOOKS[0].data()) + fenmark.scan(path)
+    finally:
+        sys.setprofile(None)
+    assert headings
+    assert seen == []
 
 
 def test_rules_by_name():

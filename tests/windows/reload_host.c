@@ -1,15 +1,17 @@
 /* A host that loads and frees fenmark.dll for every book, as some readers do, calling the export
- * once per load. The process's private memory and handle count must stay flat: a module that
- * left something behind at each unload would grow them by the same amount every cycle.
+ * once per load ("call") or not at all ("load"). The process's private memory and handle count
+ * must stay flat: a module that left something behind at each unload would grow them by the same
+ * amount every cycle.
  *
- *   fenmark_reload_host DLL INPUT CYCLES
+ *   fenmark_reload_host DLL INPUT CYCLES call|load
  *
  * Prints the figures after a warm-up and at the end, and whether the DLL is still loaded after
- * FreeLibrary: not when it was only loaded, yes once it has been called (it pins itself then).
- * Exit status: 0 when all is as it should be, 1 when memory or handles grew or the DLL stayed or
- * went at the wrong time, 2 for a usage, loading or call failure. */
+ * its first FreeLibrary (it pins itself as it is loaded, so it must be). Exit status: 0 when all
+ * is as it should be, 1 when memory or handles grew or the DLL went, 2 for a usage, loading or
+ * call failure. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <wchar.h>
 #include <windows.h>
 
 #include "fenmark.h"
@@ -59,8 +61,8 @@ static void Measure(Usage* usage) {
   usage->handles = OpenHandles();
 }
 
-/* One load, call and unload; 0 when any step failed. */
-static int Cycle(const wchar_t* dllPath, const char* input) {
+/* One load, call (when asked) and unload; 0 when any step failed. */
+static int Cycle(const wchar_t* dllPath, const char* input, int call) {
   char outPath[FENMARK_OUT_PATH_BYTES];
   FindAndCreateFn find;
   int result;
@@ -70,7 +72,7 @@ static int Cycle(const wchar_t* dllPath, const char* input) {
     return 0;
   }
   find = (FindAndCreateFn)(void (*)(void))GetProcAddress(module, "FindAndCreateAuotBookMark");
-  result = find != NULL ? find(input, outPath) : -1;
+  result = find == NULL ? -1 : call ? find(input, outPath) : 1;
   FreeLibrary(module);
   if (result != 1) {
     fprintf(stderr, "the export gave %d\n", result);
@@ -85,26 +87,29 @@ int wmain(int argc, wchar_t** argv) {
   long cycles, i;
   long grownBytes;
   long grownHandles;
-  int loadedUncalled, loadedCalled;
-  if (argc != 4 || (cycles = wcstol(argv[3], NULL, 10)) <= WARM_UP ||
+  int call, loadedAfterFirst, loadedAtEnd;
+  if (argc != 5 || (cycles = wcstol(argv[3], NULL, 10)) <= WARM_UP ||
+      (wcscmp(argv[4], L"call") != 0 && wcscmp(argv[4], L"load") != 0) ||
       WideCharToMultiByte(CP_ACP, 0, argv[2], -1, input, (int)sizeof input, NULL, NULL) == 0) {
-    fwprintf(stderr, L"usage: fenmark_reload_host DLL INPUT CYCLES (more than %d)\n", WARM_UP);
+    fwprintf(stderr, L"usage: fenmark_reload_host DLL INPUT CYCLES call|load (more than %d)\n",
+             WARM_UP);
     return 2;
   }
+  call = wcscmp(argv[4], L"call") == 0;
   FreeLibrary(LoadLibraryW(argv[1]));
-  loadedUncalled = GetModuleHandleW(argv[1]) != NULL;
+  loadedAfterFirst = GetModuleHandleW(argv[1]) != NULL;
   for (i = 0; i < cycles; ++i) {
     if (i == WARM_UP) Measure(&before);
-    if (!Cycle(argv[1], input)) return 2;
+    if (!Cycle(argv[1], input, call)) return 2;
   }
   Measure(&after);
-  loadedCalled = GetModuleHandleW(argv[1]) != NULL;
+  loadedAtEnd = GetModuleHandleW(argv[1]) != NULL;
   grownBytes = (long)after.privateBytes - (long)before.privateBytes;
   grownHandles = (long)after.handles - (long)before.handles;
-  printf("cycles %ld\n", cycles - WARM_UP);
+  printf("%s cycles %ld\n", call ? "load-call-free" : "load-free", cycles - WARM_UP);
   printf("private %lu -> %lu bytes (%+ld, %+ld per cycle)\n", (unsigned long)before.privateBytes,
          (unsigned long)after.privateBytes, grownBytes, grownBytes / (cycles - WARM_UP));
   printf("handles %lu -> %lu (%+ld)\n", before.handles, after.handles, grownHandles);
-  printf("loaded after FreeLibrary: uncalled %d, called %d\n", loadedUncalled, loadedCalled);
-  return grownBytes <= SLACK_BYTES && grownHandles <= 0 && !loadedUncalled && loadedCalled ? 0 : 1;
+  printf("loaded after FreeLibrary: first %d, last %d\n", loadedAfterFirst, loadedAtEnd);
+  return grownBytes <= SLACK_BYTES && grownHandles <= 0 && loadedAfterFirst && loadedAtEnd ? 0 : 1;
 }
