@@ -12,6 +12,7 @@
 #include "core/scan/block_scanner.h"
 #include "core/scan/book_lines.h"
 #include "core/scan/extended_headings.h"
+#include "core/scan/legacy_raw_block.h"
 #include "core/scan/raw_line_scan.h"
 
 namespace fenmark {
@@ -33,7 +34,7 @@ class EntryMaker {
     counted_ = 0;
     countedBytes_ = 0;
     linesHere_ = 0;
-    afterCrHere_ = afterCr_;
+    afterCrHere_ = count_.afterCr;
   }
 
   // False when the bytes ahead of the block cannot be read.
@@ -50,7 +51,7 @@ class EntryMaker {
     heading->title = found.title;
     heading->level = found.level;
     heading->offset = start_ + countedBytes_;
-    heading->line = linesBefore_ + linesHere_ + 1;
+    heading->line = count_.lines + linesHere_ + 1;
     heading->blockEnd = blockEnd_;
 
     const std::size_t length = block_->length;
@@ -66,10 +67,8 @@ class EntryMaker {
     return true;
   }
 
-  // A block of bytes that holds no heading and hands nothing back, counted without decoding.
-  void SkipBlock(const RawEncoding& encoding, const unsigned char* bytes, std::size_t size) {
-    linesBefore_ += CountRawLineEnds(encoding, bytes, size, afterCr_);
-  }
+  // The line ends before the current block, for a block judged on its bytes.
+  RawLineCount& count() { return count_; }
 
   // Ends the block: its first consumed units are the ones the next block does not read again.
   void EndBlock(std::size_t consumed) {
@@ -79,8 +78,8 @@ class EntryMaker {
       consumed = counted_;
     }
     linesHere_ += CountLineEnds(units + counted_, consumed - counted_, afterCrHere_);
-    linesBefore_ += linesHere_;
-    afterCr_ = afterCrHere_;
+    count_.lines += linesHere_;
+    count_.afterCr = afterCrHere_;
   }
 
  private:
@@ -92,8 +91,7 @@ class EntryMaker {
   std::uint64_t countedBytes_ = 0;
   std::uint64_t linesHere_ = 0;
   bool afterCrHere_ = false;
-  std::uint64_t linesBefore_ = 0;
-  bool afterCr_ = false;
+  RawLineCount count_;
 };
 
 // Reads a book's blocks, each from where the last one's hand-back puts it, cut from larger reads:
@@ -168,8 +166,10 @@ ScanStatus ScanLegacy(ByteSource& book, const BookLayout& layout, HeadingSink& s
   EntryMaker entries(book, layout.codec);
   Heading heading;
 
-  // Blocks whose bytes show no heading are only counted, not decoded.
+  // Blocks are judged on their bytes, only the lines that may hold a heading decoded.
   const RawEncoding* raw = layout.decodeEverything ? nullptr : RawEncoding::For(layout.codec);
+  std::optional<LegacyRawBlocks> rawBlocks;
+  if (raw != nullptr) rawBlocks.emplace(book, *raw, layout.codec);
 
   std::uint64_t start = layout.textStart;
   for (std::uint64_t index = 0; start < size; ++index) {
@@ -179,13 +179,17 @@ ScanStatus ScanLegacy(ByteSource& book, const BookLayout& layout, HeadingSink& s
       std::size_t want = 0;
       std::size_t request = 0;
       if (!reader.Fetch(start, &bytes, &want, &request)) return ScanStatus::kReadFailed;
-      if (!MayHoldLegacyHeading(*raw, bytes, want)) {
-        // A block the decoder would keep nothing of is decoded: it ends the scan there.
-        if (const std::size_t kept = raw->KeptBytes(bytes, want); kept > 0) {
-          entries.SkipBlock(*raw, bytes, kept);
+      std::size_t kept = 0;
+      switch (rawBlocks->Scan(bytes, want, start, state, entries.count(), sink, &kept)) {
+        case LegacyRawBlocks::Result::kDone:
           start += kept;
           continue;
-        }
+        case LegacyRawBlocks::Result::kStopped:
+          return ScanStatus::kStopped;
+        case LegacyRawBlocks::Result::kReadFailed:
+          return ScanStatus::kReadFailed;
+        case LegacyRawBlocks::Result::kDecodeWhole:
+          break;
       }
     }
     if (!reader.Read(start, block)) return ScanStatus::kReadFailed;

@@ -3,20 +3,27 @@
 namespace fenmark {
 namespace {
 
-// The legacy scanner holds back a 第 with up to eight numerals at a block's very end.
+// The legacy scanner holds back a 第 with up to eight numerals at a block's very end, and a
+// heading on the block's last line within its last 64 units, with two units of lead-in.
 constexpr std::size_t kHeldBackUnits = 10;
+constexpr std::size_t kHeldBackLineUnits = 64 + 2;
 
 }  // namespace
 
-bool MayHoldLegacyHeading(const RawEncoding& encoding, const unsigned char* bytes,
-                          std::size_t size) {
+bool FindLegacyCandidates(const RawEncoding& encoding, const unsigned char* bytes, std::size_t size,
+                          std::vector<std::size_t>& at) {
+  at.clear();
   const ByteNeedles& markers = encoding.markers();
   const std::size_t nearEnd = kHeldBackUnits * encoding.maxUnitBytes();
-  for (std::size_t at = FindNeedle(bytes, size, markers); at < size;
-       at += 1 + FindNeedle(bytes + at + 1, size - at - 1, markers)) {
-    if (size - at <= nearEnd || encoding.MayFollowLeadIn(bytes, at)) return true;
+  const std::size_t lineNearEnd = kHeldBackLineUnits * encoding.maxUnitBytes();
+  for (std::size_t m = FindNeedle(bytes, size, markers); m < size;
+       m += 1 + FindNeedle(bytes + m + 1, size - m - 1, markers)) {
+    if (size - m <= nearEnd) return false;
+    if (!encoding.MayFollowLeadIn(bytes, m)) continue;
+    if (size - m <= lineNearEnd) return false;
+    at.push_back(m);
   }
-  return false;
+  return true;
 }
 
 std::uint64_t CountRawLineEnds(const RawEncoding& encoding, const unsigned char* bytes,
