@@ -57,6 +57,24 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
   }
 }
 
+TEST(ByteSearch, EveryImplementationCountsWhatThePlainOneCounts) {
+  // Long enough for the lanes to be folded more than once, at every alignment of its end.
+  std::mt19937 random(7);
+  std::vector<unsigned char> bytes(16 * 300 + 40);
+  for (unsigned char& byte : bytes)
+    byte = random() % 3 == 0 ? '\n' : static_cast<unsigned char>(random());
+  for (const ByteSearch& search : AvailableByteSearches()) {
+    for (std::size_t offset = 0; offset < 17; ++offset) {
+      for (const std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{16},
+                                     std::size_t{33}, bytes.size() - offset}) {
+        EXPECT_EQ(search.count(bytes.data() + offset, size, '\n'),
+                  CountBytePlain(bytes.data() + offset, size, '\n'))
+            << search.name << " " << offset << " " << size;
+      }
+    }
+  }
+}
+
 TEST(ByteSearch, ANeedleCutByTheEndIsNotFound) {
   const ByteNeedles needles = NeedlesOf({"\xE2\x80\xA9"});
   for (const ByteSearch& search : AvailableByteSearches()) {

@@ -1,5 +1,6 @@
 #include "core/bytes/byte_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/sse2.h"
@@ -44,6 +45,10 @@ std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
   return size;
 }
 
+std::size_t CountBytePlain(const unsigned char* bytes, std::size_t size, unsigned char byte) {
+  return static_cast<std::size_t>(std::count(bytes, bytes + size, byte));
+}
+
 namespace {
 
 #if FENMARK_SSE2
@@ -57,50 +62,93 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// What a search compares: each needle's bytes, padded to kMaxNeedleBytes with positions that
+// match anything.
+struct WantedSse2 {
+  __m128i bytes[ByteNeedles::kMaxNeedles][ByteNeedles::kMaxNeedleBytes];
+  __m128i any[ByteNeedles::kMaxNeedles][ByteNeedles::kMaxNeedleBytes];
+  explicit WantedSse2(const ByteNeedles& needles) {
+    for (std::size_t n = 0; n < needles.count; ++n) {
+      for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
+        const ByteNeedles::Needle& needle = needles.needles[n];
+        bytes[n][i] = _mm_set1_epi8(static_cast<char>(i < needle.size ? needle.bytes[i] : 0));
+        any[n][i] = _mm_set1_epi8(static_cast<char>(i < needle.size ? 0 : -1));
+      }
+    }
+  }
+};
+
+// The positions of bytes[0, 16) where one of the first kCount needles begins, as a bit mask.
+template <std::size_t kCount>
+unsigned HitsSse2(const unsigned char* at, const WantedSse2& wanted) {
+  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+  __m128i hits = _mm_setzero_si128();
+  for (std::size_t n = 0; n < kCount; ++n) {
+    __m128i all = _mm_cmpeq_epi8(b0, wanted.bytes[n][0]);
+    all =
+        _mm_and_si128(all, _mm_or_si128(_mm_cmpeq_epi8(b1, wanted.bytes[n][1]), wanted.any[n][1]));
+    all =
+        _mm_and_si128(all, _mm_or_si128(_mm_cmpeq_epi8(b2, wanted.bytes[n][2]), wanted.any[n][2]));
+    hits = _mm_or_si128(hits, all);
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
 // Each needle's bytes compared at their offsets and combined: one mask tells every position of
 // a step where a needle begins. Thirty-two positions a step, which rarely hold one.
-std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
-                           const ByteNeedles& needles) {
-  if (needles.count == 1 && needles.needles[0].size == 1) {
-    return FindNeedlePlain(bytes, size, needles);  // memchr
-  }
-  constexpr std::size_t kReach = 32 + ByteNeedles::kMaxNeedleBytes - 1;
-  __m128i wanted[ByteNeedles::kMaxNeedles][ByteNeedles::kMaxNeedleBytes];
-  for (std::size_t n = 0; n < needles.count; ++n) {
-    for (std::size_t i = 0; i < needles.needles[n].size; ++i) {
-      wanted[n][i] = _mm_set1_epi8(static_cast<char>(needles.needles[n].bytes[i]));
-    }
-  }
-  auto hits = [&](const unsigned char* at) {
-    __m128i loaded[ByteNeedles::kMaxNeedleBytes];
-    for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
-      loaded[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-    }
-    __m128i any = _mm_setzero_si128();
-    for (std::size_t n = 0; n < needles.count; ++n) {
-      __m128i all = _mm_cmpeq_epi8(loaded[0], wanted[n][0]);
-      for (std::size_t i = 1; i < needles.needles[n].size; ++i) {
-        all = _mm_and_si128(all, _mm_cmpeq_epi8(loaded[i], wanted[n][i]));
-      }
-      any = _mm_or_si128(any, all);
-    }
-    return any;
-  };
+template <std::size_t kCount>
+std::size_t FindFewSse2(const unsigned char* bytes, std::size_t size, const ByteNeedles& needles) {
+  static_assert(ByteNeedles::kMaxNeedleBytes == 3, "three loads a step");
+  const WantedSse2 wanted(needles);
   std::size_t at = 0;
-  for (; size - at >= kReach; at += 32) {
-    const __m128i low = hits(bytes + at);
-    const __m128i high = hits(bytes + at + 16);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)) |
-                      static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+  for (; size - at >= 32 + 2; at += 32) {
+    const unsigned mask =
+        HitsSse2<kCount>(bytes + at, wanted) | HitsSse2<kCount>(bytes + at + 16, wanted) << 16;
     if (mask != 0) return at + LowestBit(mask);
   }
   return at + FindNeedlePlain(bytes + at, size - at, needles);
 }
+
+std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
+                           const ByteNeedles& needles) {
+  switch (needles.count) {
+    case 1:
+      if (needles.needles[0].size == 1) return FindNeedlePlain(bytes, size, needles);  // memchr
+      return FindFewSse2<1>(bytes, size, needles);
+    case 2:
+      return FindFewSse2<2>(bytes, size, needles);
+    case 3:
+      return FindFewSse2<3>(bytes, size, needles);
+    default:
+      return FindFewSse2<ByteNeedles::kMaxNeedles>(bytes, size, needles);
+  }
+}
+
+// Sixteen bytes a step, the matches summed in byte lanes and folded before a lane could
+// overflow.
+std::size_t CountByteSse2(const unsigned char* bytes, std::size_t size, unsigned char byte) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (size - at >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int steps = 0; steps < 255 && size - at >= 16; ++steps, at += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+  return count + CountBytePlain(bytes + at, size - at, byte);
+}
 #endif
 
-const ByteSearch kPlain{"plain", FindNeedlePlain};
+const ByteSearch kPlain{"plain", FindNeedlePlain, CountBytePlain};
 #if FENMARK_SSE2
-const ByteSearch kSse2{"sse2", FindNeedleSse2};
+const ByteSearch kSse2{"sse2", FindNeedleSse2, CountByteSse2};
 #endif
 
 }  // namespace

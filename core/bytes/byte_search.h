@@ -35,14 +35,20 @@ struct ByteNeedles {
 using FindNeedleFn = std::size_t (*)(const unsigned char* bytes, std::size_t size,
                                      const ByteNeedles& needles);
 
+// How many bytes of bytes[0, size) are byte.
+using CountByteFn = std::size_t (*)(const unsigned char* bytes, std::size_t size,
+                                    unsigned char byte);
+
 struct ByteSearch {
   const char* name;
   FindNeedleFn find;
+  CountByteFn count;
 };
 
 // The plain implementation.
 std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
                             const ByteNeedles& needles);
+std::size_t CountBytePlain(const unsigned char* bytes, std::size_t size, unsigned char byte);
 
 // The fastest implementation this processor runs.
 const ByteSearch& BestByteSearch();
@@ -52,6 +58,9 @@ std::vector<ByteSearch> AvailableByteSearches();
 inline std::size_t FindNeedle(const unsigned char* bytes, std::size_t size,
                               const ByteNeedles& needles) {
   return BestByteSearch().find(bytes, size, needles);
+}
+inline std::size_t CountByte(const unsigned char* bytes, std::size_t size, unsigned char byte) {
+  return BestByteSearch().count(bytes, size, byte);
 }
 
 }  // namespace fenmark

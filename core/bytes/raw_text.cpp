@@ -28,16 +28,18 @@ bool FindLegacyCandidates(const RawEncoding& encoding, const unsigned char* byte
 
 std::uint64_t CountRawLineEnds(const RawEncoding& encoding, const unsigned char* bytes,
                                std::size_t size, bool& afterCr) {
-  std::uint64_t ends = 0;
-  bool previousCr = afterCr;
-  std::size_t from = 0;
-  for (std::size_t at = FindRawLineEnd(encoding, bytes, size); at < size;
-       at = from + FindRawLineEnd(encoding, bytes + from, size - from)) {
-    const bool crBefore = at == 0 ? previousCr : bytes[at - 1] == '\r';
-    if (bytes[at] != '\n' || !crBefore) ++ends;
-    from = at + 1;
+  if (size == 0) return 0;
+  // Every LF, CR and paragraph separator, less the LFs of CR LF pairs (one cut by the start of
+  // bytes included).
+  std::uint64_t ends = CountByte(bytes, size, '\n');
+  if (afterCr && bytes[0] == '\n') --ends;
+  const ByteNeedles& rare = encoding.rareLineEnds();
+  for (std::size_t at = FindNeedle(bytes, size, rare); at < size;
+       at += 1 + FindNeedle(bytes + at + 1, size - at - 1, rare)) {
+    ++ends;
+    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') --ends;
   }
-  if (size > 0) afterCr = bytes[size - 1] == '\r';
+  afterCr = bytes[size - 1] == '\r';
   return ends;
 }
 
