@@ -5,6 +5,10 @@
 
 #include "core/sse2.h"
 
+#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #if FENMARK_SSE2 && defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
@@ -146,15 +150,75 @@ std::size_t CountByteSse2(const unsigned char* bytes, std::size_t size, unsigned
 }
 #endif
 
+#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#define FENMARK_AVX2 1
+// Thirty-two positions a vector, the same comparisons as FindFewSse2; built for AVX2 whatever
+// the baseline and used only where the processor has it.
+template <std::size_t kCount>
+__attribute__((target("avx2"))) std::size_t FindFewAvx2(const unsigned char* bytes,
+                                                        std::size_t size,
+                                                        const ByteNeedles& needles) {
+  __m256i wanted[kCount][ByteNeedles::kMaxNeedleBytes];
+  __m256i any[kCount][ByteNeedles::kMaxNeedleBytes];
+  for (std::size_t n = 0; n < kCount; ++n) {
+    const ByteNeedles::Needle& needle = needles.needles[n];
+    for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
+      wanted[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? needle.bytes[i] : 0));
+      any[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? 0 : -1));
+    }
+  }
+  std::size_t at = 0;
+  for (; size - at >= 32 + 2; at += 32) {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+    const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 2));
+    __m256i hits = _mm256_setzero_si256();
+    for (std::size_t n = 0; n < kCount; ++n) {
+      __m256i all = _mm256_cmpeq_epi8(b0, wanted[n][0]);
+      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b1, wanted[n][1]), any[n][1]));
+      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b2, wanted[n][2]), any[n][2]));
+      hits = _mm256_or_si256(hits, all);
+    }
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    if (mask != 0) return at + LowestBit(mask);
+  }
+  return at + FindNeedlePlain(bytes + at, size - at, needles);
+}
+
+std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
+                           const ByteNeedles& needles) {
+  switch (needles.count) {
+    case 1:
+      if (needles.needles[0].size == 1) return FindNeedlePlain(bytes, size, needles);  // memchr
+      return FindFewAvx2<1>(bytes, size, needles);
+    case 2:
+      return FindFewAvx2<2>(bytes, size, needles);
+    case 3:
+      return FindFewAvx2<3>(bytes, size, needles);
+    default:
+      return FindFewAvx2<ByteNeedles::kMaxNeedles>(bytes, size, needles);
+  }
+}
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+#endif
+
 const ByteSearch kPlain{"plain", FindNeedlePlain, CountBytePlain};
 #if FENMARK_SSE2
 const ByteSearch kSse2{"sse2", FindNeedleSse2, CountByteSse2};
+#endif
+#if FENMARK_AVX2
+// Counting stays SSE2: it is not where the time goes.
+const ByteSearch kAvx2{"avx2", FindNeedleAvx2, CountByteSse2};
 #endif
 
 }  // namespace
 
 const ByteSearch& BestByteSearch() {
-#if FENMARK_SSE2
+#if FENMARK_AVX2
+  static const ByteSearch& best = HasAvx2() ? kAvx2 : kSse2;
+  return best;
+#elif FENMARK_SSE2
   return kSse2;
 #else
   return kPlain;
@@ -165,6 +229,9 @@ std::vector<ByteSearch> AvailableByteSearches() {
   std::vector<ByteSearch> all{kPlain};
 #if FENMARK_SSE2
   all.push_back(kSse2);
+#endif
+#if FENMARK_AVX2
+  if (HasAvx2()) all.push_back(kAvx2);
 #endif
   return all;
 }
