@@ -39,6 +39,9 @@ BookFormat DetectBookFormat(ByteSource& book) {
       format.encoding = FENMARK_BIG5;
       format.layout.codec = {BlockCodec::Kind::kMultiByte, kCodePageBig5};
       break;
+    case BookEncoding::kNone:
+      format.text = false;
+      break;
   }
   return format;
 }

@@ -8,6 +8,7 @@
 namespace fenmark::api {
 
 struct BookFormat {
+  bool text = true;  // false: in none of the encodings read here (encoding and layout unset)
   fenmark_encoding encoding = FENMARK_UTF8;
   BookLayout layout;
 };

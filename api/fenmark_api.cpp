@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/book_open.h"
-#include "core/read/file_source.h"
+#include "api/watched_book.h"
 #include "core/text/unicode.h"
 #include "fenmark.h"
 #include "platform/platform.h"
@@ -87,6 +87,11 @@ class CallbackSink final : public HeadingSink {
 int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, void* user,
          fenmark_summary* summary) {
   BookFormat format = DetectBookFormat(book);
+  if (!format.text) {
+    // Headings found in a wrong decoding would be noise: such a book gets a result of its own.
+    if (summary != nullptr) summary->bytes = book.Size();
+    return FENMARK_E_ENCODING;
+  }
   format.layout.rules =
       options.rules == FENMARK_RULES_EXTENDED ? HeadingRules::kExtended : HeadingRules::kLegacy;
   CallbackSink sink(options, callback, user);
@@ -145,14 +150,12 @@ extern "C" FENMARK_API int FENMARK_CDECL fenmark_scan_file(const char* path_utf8
     api::ClearSummary(summary, 0);
     api::OpenBook book{platform::OpenInputFileUtf8(path_utf8)};
     if (book.handle == platform::kInvalidFile) return FENMARK_E_OPEN;
-    std::uint64_t size = 0;
-    if (!platform::GetInputFileSize(book.handle, &size)) return FENMARK_E_READ;
-    FileSource source(book.handle, size);
+    platform::FileStamp stamp;
+    if (!platform::GetInputFileStamp(book.handle, &stamp)) return FENMARK_E_READ;
+    api::WatchedBook source(book.handle, stamp);
     const int result = api::Scan(source, settings, on_heading, user, summary);
-    // A file that grew under the scan was read only in part.
-    std::uint64_t after = 0;
-    if (result == FENMARK_OK &&
-        (!platform::GetInputFileSize(book.handle, &after) || after != size)) {
+    // The headings handed over, up to a stop too, must all be those of one version of the book.
+    if ((result == FENMARK_OK || result == FENMARK_STOPPED) && !source.Unchanged()) {
       return FENMARK_E_READ;
     }
     return result;
@@ -191,6 +194,8 @@ extern "C" FENMARK_API const char* FENMARK_CDECL fenmark_error_message(int code)
       return "out of memory";
     case FENMARK_E_INTERNAL:
       return "internal error";
+    case FENMARK_E_ENCODING:
+      return "not a text encoding this library reads";
     default:
       return "unknown result";
   }

@@ -1,6 +1,7 @@
 // The modern API over arbitrary bytes, with either rules: every heading lies inside the book, in
 // order, its strings are valid UTF-8, its line end is where its length says; with the legacy
-// rules each offset is the heading's 第; a scan depends on its bytes only.
+// rules each offset is the heading's 第; a scan depends on its bytes only; bytes refused as no
+// encoding read here give no heading.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ std::vector<Got> Scan(const std::uint8_t* data, std::size_t size, fenmark_rules 
   options.size = sizeof options;
   options.rules = rules;
   std::vector<Got> got;
-  FUZZ_CHECK(fenmark_scan_memory(data, size, &options, KeepHeading, &got, summary) == FENMARK_OK);
+  const int result = fenmark_scan_memory(data, size, &options, KeepHeading, &got, summary);
+  // Bytes in no encoding the library reads give no heading at all.
+  FUZZ_CHECK(result == FENMARK_OK || (result == FENMARK_E_ENCODING && got.empty()));
   return got;
 }
 

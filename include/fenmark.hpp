@@ -53,7 +53,8 @@ struct Summary {
   bool stopped = false;  // the callback asked to stop
 };
 
-// The code is one of the library's FENMARK_E_* results; what() is its message.
+// The code is one of the library's FENMARK_E_* results (FENMARK_E_ENCODING for a book in no
+// encoding the library reads); what() is its message.
 class Error : public std::runtime_error {
  public:
   explicit Error(int code) : std::runtime_error(fenmark_error_message(code)), code_(code) {}

@@ -31,9 +31,11 @@ bool NameSameFile(const PathString& a, const PathString& b);
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kInvalidFile = -1;  // INVALID_HANDLE_VALUE
 
-// Opens an existing regular file read-only; others may only read it while it is open.
-// kInvalidFile on failure. OpenInputFileUtf8 takes a UTF-8 path (the modern API; on Windows it
-// is opened by its UTF-16 form, so every file name works).
+// Opens an existing regular file read-only, after checking that the path names one (opening
+// anything else may act on it). kInvalidFile on failure. OpenInputFile is the legacy export's:
+// on Windows others may only read the file while it is open. OpenInputFileUtf8 is the modern
+// API's: it takes a UTF-8 path (on Windows opened by its UTF-16 form, so every file name works)
+// and lets others write, rename and delete the file meanwhile.
 FileHandle OpenInputFile(const PathString& path);
 FileHandle OpenInputFileUtf8(const char* path);
 // Reads up to count bytes at offset, without a current position to move. False on a failed read.
@@ -41,6 +43,19 @@ bool ReadInputFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::u
                      std::uint32_t* bytesRead);
 // The whole size; false when it cannot be taken.
 bool GetInputFileSize(FileHandle file, std::uint64_t* size);
+// What changes when a file is written: its size and its modification and change times (in the
+// file system's own units). Two equal stamps taken around a scan say that nothing wrote the file
+// in between, as far as the file system's clock can tell.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp& o) const {
+    return size == o.size && modified == o.modified && changed == o.changed;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp);
 void CloseInputFile(FileHandle file);
 
 // ---- temporary directory (GetTempPathW with a 255-character buffer) ----

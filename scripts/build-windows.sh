@@ -15,7 +15,7 @@ build_one() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triple.cmake" \
     -DCMAKE_BUILD_TYPE="$type" -DFENMARK_TESTS=OFF >/dev/null
   cmake --build "$dir" --target fenmark fenmark_host fenmark_host_linked fenmark_reload_host \
-    fenmark_modern_host
+    fenmark_modern_host fenmark_sharing_host
 }
 
 case $which in

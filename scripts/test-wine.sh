@@ -21,6 +21,8 @@
 #   - the PE headers (Windows 6.0, Vista), the version resource's CompanyName and LegalCopyright,
 #     and no path of the build machine inside the import libraries;
 #   - a UTF-8 book whose first twelve high bytes end inside a character: its headings listed.
+#   - a host that holds a book open for writing: the modern API scans it and fails on a write
+#     during its scan, the legacy export cannot open it;
 #
 #   scripts/test-wine.sh [--no-build] [x64] [x86]     (default: build, then both)
 #
@@ -83,7 +85,7 @@ ${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/native_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_host" || die "native host build failed"
 native_modern_host=$native/fenmark_native_modern_host
-${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$root/include" \
+${CC:-cc} -std=c11 -O2 -Wall -Wextra -Werror -I"$native/include" \
   "$root/tests/windows/modern_host.c" -L"$native" -lfenmark -Wl,-rpath,"$native" \
   -o "$native_modern_host" || die "native modern host build failed"
 
@@ -300,7 +302,8 @@ test_arch() {
   mkdir -p "$dir/out"
   cp "$build/fenmark.dll" "$build/tests/windows/fenmark_host.exe" \
     "$build/tests/windows/fenmark_host_linked.exe" "$build/tests/windows/fenmark_reload_host.exe" \
-    "$build/tests/windows/fenmark_modern_host.exe" "$dir/" || {
+    "$build/tests/windows/fenmark_modern_host.exe" "$build/tests/windows/fenmark_sharing_host.exe" \
+    "$dir/" || {
     fail "$arch: build outputs missing in $build"
     return
   }
@@ -375,17 +378,24 @@ test_arch() {
   done
   if [ "$arch" = x86 ]; then
     # The README's callback without FENMARK_CDECL in a stdcall-default host: refused at compile
-    # time, where it would unbalance the stack at the first heading.
-    printf '%s\n' '#include "fenmark.h"' \
-      'static int Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }' \
-      'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
-      >"$dir/stdcall-callback.c"
-    if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$root/include" \
-      "$dir/stdcall-callback.c" >/dev/null 2>&1; then
-      fail "$arch: a stdcall callback compiles as a fenmark_heading_fn"
-    else
-      pass
-    fi
+    # time, where it would unbalance the stack at the first heading; with it, accepted.
+    local convention
+    for convention in FENMARK_CDECL ""; do
+      printf '%s\n' '#include "fenmark.h"' \
+        "static int $convention Count(const fenmark_heading* h, void* user) { (void)h; (void)user; return 0; }" \
+        'int FENMARK_CDECL main(void) { int n = 0; return fenmark_scan_file("b", 0, Count, &n, 0); }' \
+        >"$dir/callback.c"
+      if "$triple-gcc" -std=c11 -mrtd -Wall -Werror -fsyntax-only -I"$build/include" \
+        "$dir/callback.c" >"$dir/callback.log" 2>&1; then
+        if [ -n "$convention" ]; then pass; else fail "$arch: a stdcall callback compiles"; fi
+      elif [ -n "$convention" ]; then
+        fail "$arch: a FENMARK_CDECL callback does not compile: $(head -3 "$dir/callback.log" | tr '\n' ' ')"
+      elif grep -q 'incompatible-pointer-types' "$dir/callback.log"; then
+        pass
+      else
+        fail "$arch: a stdcall callback refused for another reason: $(head -3 "$dir/callback.log" | tr '\n' ' ')"
+      fi
+    done
   fi
 
   # A UTF-8 book whose first twelve high bytes end inside a character (乔治·奥威尔): still UTF-8,
@@ -397,6 +407,16 @@ test_arch() {
     pass
   else
     fail "$arch: UTF-8 book cut by the detection's window: $(od -An -c "$dir/out/window-cut.list" | head -2 | tr '\n' ' ')"
+  fi
+
+  # A book another program holds open for writing: the modern API reads it and sees a write
+  # during its scan, the legacy export keeps its readers-only sharing (tests/windows/sharing_host.c).
+  cp "$root/data/sample/xiyouji.txt" "$dir/out/shared-book.txt"
+  if run_wine "$(winpath "$dir/fenmark_sharing_host.exe")" "$(winpath "$dir/fenmark.dll")" \
+    "$(winpath "$dir/out/shared-book.txt")" >"$dir/out/sharing.out" 2>&1; then
+    pass
+  else
+    fail "$arch: a book held for writing: $(grep -a FAIL "$dir/out/sharing.out" | tr -d '\r' | tr '\n' ' ')"
   fi
 
   # A Western system (Wine takes code page 1252 from the C locale): a GBK book decodes with the

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command-line tool: each output format, exit statuses, books that are no regular files,
-# standard input, the end of options and escaped titles.
+# standard input, directories, the end of options, escaped titles and paths, and memory that
+# stays flat however many headings, books or bytes of a pipe there are.
 # usage: cli_test.sh PATH/TO/fenmark SAMPLE.txt   (SAMPLE in UTF-8)
 set -euo pipefail
 
@@ -75,9 +76,36 @@ expect_status 0 --raw "$sample"
 cmp -s "$scratch/out" "$scratch/quill.txt" || fail "--raw differs from the list file"
 [ "$(grep -c $'\r\r$' "$scratch/out")" -eq "$entries" ] || fail "--raw: entries do not end in CR CR LF"
 
-# Standard input gives the file's result.
-timeout 5 "$tool" - <"$sample" >"$scratch/out" 2>"$scratch/err" || fail "fenmark -: exit $?"
-cmp -s "$scratch/out" "$scratch/text" || fail "fenmark - differs from the book's result"
+# Standard input gives the file's result, from a file or a pipe, short or long (a long pipe
+# goes through a temporary file, which is gone afterwards).
+for ((k = 0; k < 40; k++)); do cat "$sample"; done >"$scratch/long.txt"
+"$tool" "$scratch/long.txt" >"$scratch/long-text"
+for case in "redirect $sample text" "pipe $sample text" "pipe $scratch/long.txt long-text"; do
+  read -r how book want <<<"$case"
+  got=0
+  if [ "$how" = pipe ]; then
+    cat "$book" | timeout 5 "$tool" - >"$scratch/out" 2>"$scratch/err" || got=$?
+  else
+    timeout 5 "$tool" - <"$book" >"$scratch/out" 2>"$scratch/err" || got=$?
+  fi
+  [ "$got" -eq 0 ] || fail "fenmark - ($how of $(basename "$book")): exit $got"
+  cmp -s "$scratch/out" "$scratch/$want" || fail "fenmark - ($how of $(basename "$book")) differs"
+done
+ls "$scratch" | grep -q '^fenmark-stdin' && fail "a temporary copy of standard input is left"
+got=0
+cat "$scratch/long.txt" | TMPDIR=$scratch/no-such-dir timeout 5 "$tool" - >"$scratch/out" \
+  2>"$scratch/err" || got=$?
+[ "$got" -eq 1 ] || fail "a long pipe without a temporary directory: exit $got, expected 1"
+grep -q "cannot scan -: cannot make a temporary file in .*/no-such-dir" "$scratch/err" ||
+  fail "a long pipe without a temporary directory: message"
+
+# A device on standard input is refused at once, as when named.
+for device in /dev/null /dev/zero; do
+  got=0
+  timeout 5 "$tool" - <"$device" >"$scratch/out" 2>"$scratch/err" || got=$?
+  [ "$got" -eq 1 ] || fail "fenmark - <$device: exit $got, expected 1"
+  grep -q "cannot scan -: not a regular file" "$scratch/err" || fail "fenmark - <$device: message"
+done
 
 # -- ends the options: a book may be named -x.
 cp "$sample" "$scratch/-x"
@@ -91,6 +119,16 @@ grep -q "fenmark: .*no-such-book.txt" "$scratch/err" || fail "missing book: no m
 expect_status 1 "$scratch/no-such-book.txt" "$sample"
 grep -q "no-such-book.txt" "$scratch/err" || fail "missing book among others: no message"
 [ "$(grep -c $'\t第' "$scratch/out")" -eq "$entries" ] || fail "the good book is not printed"
+
+# A book in no encoding the library reads (here Latin-1) is named with the reason; the others
+# are still printed.
+mkdir "$scratch/latin"
+for i in $(seq 20); do printf 'D\xe9j\xe0 l\x27\xe9t\xe9 : \xe0 c\xf4t\xe9 de la for\xeat.\n'; done \
+  >"$scratch/latin/latin1.txt"
+expect_status 1 "$scratch/latin/latin1.txt" "$sample"
+grep -q "latin1.txt: not a text encoding this library reads (UTF-8, UTF-16, GBK, Big5)" \
+  "$scratch/err" || fail "a Latin-1 book: $(cat "$scratch/err")"
+[ "$(grep -c $'\t第' "$scratch/out")" -eq "$entries" ] || fail "the good book after a Latin-1 one"
 
 # A FIFO is refused at once, not read or waited on; a directory stands for its books.
 mkfifo "$scratch/fifo"
@@ -107,7 +145,78 @@ grep -q 'inner/b.txt' "$scratch/out" && fail "-r not given, yet the inner direct
 expect_status 0 --jsonl -r "$scratch/shelf"
 [ "$(grep -c 'inner/b.txt' "$scratch/out")" -eq "$entries" ] || fail "-r: the inner directory's book"
 expect_status 1 "$scratch/empty"
-grep -q "no \*.txt" "$scratch/err" || fail "an empty directory: no message"
+grep -q "no \*.txt book in the directory .*/empty" "$scratch/err" || fail "an empty directory"
+# ... also beside a book, which is still printed.
+expect_status 1 "$sample" "$scratch/empty"
+grep -q "no \*.txt book in the directory .*/empty" "$scratch/err" ||
+  fail "an empty directory beside a book: no message"
+cmp -s "$scratch/out" "$scratch/text" || fail "the book beside an empty directory is not printed"
+# The extension in any case.
+cp "$sample" "$scratch/shelf/c.TXT"
+cp "$sample" "$scratch/shelf/d.Txt"
+cp "$sample" "$scratch/shelf/e.text"
+expect_status 0 --jsonl "$scratch/shelf"
+for name in c.TXT d.Txt; do
+  [ "$(grep -c "/shelf/$name\"" "$scratch/out")" -eq "$entries" ] || fail "$name in a directory"
+done
+grep -q 'e.text' "$scratch/out" && fail "e.text taken for a *.txt"
+rm "$scratch/shelf/c.TXT" "$scratch/shelf/d.Txt" "$scratch/shelf/e.text"
+
+# -r with a subdirectory that cannot be read: the rest is scanned, the directory named, exit 1.
+# Root reads any directory, so the tool then runs as nobody.
+as_user=()
+[ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+mkdir -p "$scratch/open/shelf/locked" "$scratch/open/shelf/inner"
+cp "$sample" "$scratch/open/shelf/a.txt"
+cp "$sample" "$scratch/open/shelf/inner/b.txt"
+cp "$sample" "$scratch/open/shelf/locked/c.txt"
+chmod 755 "$scratch" "$scratch/open"
+chmod 000 "$scratch/open/shelf/locked"
+if "${as_user[@]}" "$tool" --help >/dev/null 2>&1; then
+  got=0
+  "${as_user[@]}" timeout 5 "$tool" --jsonl -r "$scratch/open/shelf" >"$scratch/out" \
+    2>"$scratch/err" || got=$?
+  [ "$got" -eq 1 ] || fail "-r with an unreadable subdirectory: exit $got, expected 1"
+  grep -q "cannot read the directory .*/shelf/locked" "$scratch/err" ||
+    fail "-r: the unreadable subdirectory is not named"
+  for name in a.txt inner/b.txt; do
+    [ "$(grep -c "/shelf/$name\"" "$scratch/out")" -eq "$entries" ] ||
+      fail "-r: $name beside an unreadable subdirectory"
+  done
+else
+  echo "cli: skipped the unreadable subdirectory (cannot run as another user)"
+fi
+chmod 700 "$scratch/open/shelf/locked" "$scratch"
+
+# A path that is not UTF-8 is printed as valid UTF-8 in every format.
+bad="$scratch/"$'\xff\xfe'"name.txt"
+cp "$sample" "$bad"
+valid_utf8() {
+  ! $have_python || python3 -c 'import sys; open(sys.argv[1], "rb").read().decode()' "$1" 2>/dev/null
+}
+for format in --json --jsonl --tsv ""; do
+  expect_status 0 $format "$bad" "$sample"
+  valid_utf8 "$scratch/out" || fail "fenmark $format: a path that is not UTF-8 printed raw"
+done
+grep -q $'\xef\xbf\xbd\xef\xbf\xbdname.txt' "$scratch/out" ||
+  fail "the path's bytes that are not UTF-8 are not U+FFFD"
+expect_status 0 --json "$bad" "$sample"
+valid_json "$scratch/out" || fail "--json with a path that is not UTF-8: not valid JSON"
+rm "$bad"
+
+# Several books on several jobs: each book's output exactly as alone, in the order given, and a
+# book that cannot be scanned named in its place.
+for format in "" --json --jsonl --tsv; do
+  "$tool" $format --jobs 1 "$sample" "$scratch/long.txt" "$scratch/shelf/a.txt" \
+    "$scratch/long.txt" >"$scratch/one-job" 2>&1
+  expect_status 0 $format --jobs 3 "$sample" "$scratch/long.txt" "$scratch/shelf/a.txt" \
+    "$scratch/long.txt"
+  cmp -s "$scratch/out" "$scratch/one-job" || fail "fenmark $format --jobs 3 differs from one job"
+done
+for book in "$sample" "$scratch/long.txt"; do "$tool" --jsonl "$book"; done >"$scratch/alone"
+expect_status 1 --jsonl --jobs 4 "$sample" "$scratch/missing.txt" "$scratch/long.txt"
+cmp -s "$scratch/out" "$scratch/alone" || fail "--jobs 4 --jsonl: not each book as alone, in order"
+grep -q "missing.txt" "$scratch/err" || fail "--jobs 4: the missing book is not named"
 
 # Control characters in a title are escaped in text output, never written raw.
 { printf '\xe7\xac\xac1\xe7\xab\xa0 a\x01b\x1b[31m\n'; head -c 300 /dev/zero | tr '\0' x; } \
@@ -116,16 +225,79 @@ expect_status 0 "$scratch/control.txt"
 grep -qF 'a\u0001b\u001b[31m' "$scratch/out" || fail "control characters are not escaped"
 if grep -qP '[\x01\x1b]' "$scratch/out"; then fail "a control character reached the output raw"; fi
 
-# Bad usage: status 2.
-expect_status 2
-expect_status 2 --frobnicate "$sample"
-expect_status 2 --json --tsv "$sample"
-expect_status 2 --legacy --raw "$sample"
-expect_status 2 --raw --json "$sample"
-expect_status 2 --legacy "$sample" "$sample"
-expect_status 2 --rules nonsense "$sample"
+# Bad usage: status 2, and a message that says what is wrong.
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  expect_status 2 $args
+  grep -qF "fenmark: $message" "$scratch/err" || fail "fenmark $args: no message '$message'"
+done <<CASES
+|no book given
+--frobnicate $sample|unknown option --frobnicate
+--json --tsv $sample|give at most one of
+--legacy --raw $sample|give at most one of --legacy and --raw
+--raw --json $sample|--raw prints the list file's bytes only
+--legacy $sample $sample|the legacy list is made of one book file at a time
+--rules nonsense $sample|unknown rules nonsense
+--legacy --rules extended $sample|--rules does not apply to the legacy list
+--raw --rules legacy $sample|--rules does not apply to the legacy list
+--legacy -|the legacy export reads a book file by its name, not standard input
+--raw -|the legacy export reads a book file by its name, not standard input
+- -|standard input (-) can be read only once
+CASES
 expect_status 0 --help
 grep -q '^usage: fenmark' "$scratch/out" || fail "--help prints no usage"
+# A failed write is an error, even of the usage text.
+for args in --help "$sample" "--legacy $sample"; do
+  got=0
+  # shellcheck disable=SC2086
+  timeout 5 "$tool" $args >/dev/full 2>"$scratch/err" || got=$?
+  [ "$got" -eq 1 ] || fail "fenmark $args >/dev/full: exit $got, expected 1"
+  grep -q "cannot write the output" "$scratch/err" || fail "fenmark $args >/dev/full: message"
+done
+
+# Memory stays flat: a book of many headings printed as they come (--json too), a long pipe on
+# standard input, and books that finish while an earlier, longer one is scanned. Peaks are of a
+# process started from Python, whose own size is then the floor. The sanitizers' allocator keeps
+# what is freed, so under them this is not measured.
+if $have_python && ! grep -qa __asan_init "$tool"; then
+  python3 - "$scratch" <<'PY'
+import os, sys
+scratch = sys.argv[1]
+def book(name, count):
+    with open(os.path.join(scratch, name), "w", encoding="utf-8") as f:
+        f.writelines(f"第{i}章 一个标题\n" for i in range(1, count + 1))
+book("many.txt", 200000)
+os.makedirs(os.path.join(scratch, "batch"))
+for k in range(60):
+    book(f"batch/b{k:02}.txt", 2500)
+PY
+  peak_kib() { # PIPED_BOOK COPIES ARGS...: peak KiB of ARGS, COPIES of the book on its stdin
+    python3 - "$@" <<'PY'
+import resource, subprocess, sys
+source, copies, args = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+run = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+data = open(source, "rb").read()
+for _ in range(copies):
+    run.stdin.write(data)
+run.stdin.close()
+run.wait()
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+PY
+  }
+  floor=$(peak_kib "$sample" 0 "$tool" --jobs 1 "$sample")
+  while IFS='|' read -r what copies args; do
+    # shellcheck disable=SC2086
+    peak=$(peak_kib "$sample" "$copies" "$tool" $args)
+    [ "$peak" -le $((floor + 8192)) ] ||
+      fail "memory: $what peaks at $peak KiB, more than 8 MiB above $floor KiB"
+  done <<CASES
+200 000 headings|0|--jobs 1 $scratch/many.txt
+200 000 headings as JSON|0|--json --jobs 1 $scratch/many.txt
+a 37 MB pipe|1000|--jobs 1 -
+60 books behind a longer one|0|--json --jobs 2 $scratch/many.txt $scratch/batch
+CASES
+fi
 
 [ "$failures" -eq 0 ] && echo "cli: all checks passed"
 exit $((failures > 0))

@@ -150,6 +150,14 @@ TEST(CppWrapper, FailuresAreErrorsWithTheLibraryMessage) {
       EXPECT_EQ(error.code(), FENMARK_E_ARGUMENT);
     }
   }
+  const std::string latin1(200, '\xE9');  // not a text encoding the library reads
+  try {
+    fenmark::scan_memory(latin1.data(), latin1.size());
+    FAIL() << "no exception";
+  } catch (const fenmark::Error& error) {
+    EXPECT_EQ(error.code(), FENMARK_E_ENCODING);
+    EXPECT_STREQ(error.what(), "not a text encoding this library reads");
+  }
 }
 
 TEST(CppWrapper, VersionIsTheLibrarys) { EXPECT_EQ(fenmark::version(), fenmark_version()); }

@@ -36,7 +36,8 @@ export const RULES: readonly Rules[];
 
 /**
  * Finds the table of contents of a book's bytes. Throws a RangeError for rules the build does
- * not know, an Error for a library error.
+ * not know, an Error for a library error, with the library's result in its `code` (-6: not a
+ * text encoding the library reads, such as Shift-JIS, EUC-KR, Latin-1 or a binary file).
  */
 export function scan(bytes: Uint8Array, options?: ScanOptions): ScanResult;
 

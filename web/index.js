@@ -51,7 +51,10 @@ export function scan(bytes, { rules = defaultRules } = {}) {
   const at = copyIn(bytes);
   try {
     const code = wasm._fm_scan(at, bytes.length, RULE_IDS[rules]);
-    if (code < 0) throw new Error(`fenmark: ${wasm.UTF8ToString(wasm._fm_error_message(code))}`);
+    if (code < 0) {
+      const message = `fenmark: ${wasm.UTF8ToString(wasm._fm_error_message(code))}`;
+      throw Object.assign(new Error(message), { code });
+    }
     // Views are taken after the scan: the memory may have grown during it.
     const count = wasm._fm_heading_count();
     const words = wasm.HEAPU32.subarray(wasm._fm_words() >>> 2,

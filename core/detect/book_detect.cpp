@@ -1,5 +1,6 @@
 #include "core/detect/book_detect.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +83,22 @@ bool ReadsAsUtf8(const Utf8Tally& t) {
   return t.errors * kSequencesPerForgivenError <= t.sequences;
 }
 
+// Control bytes other than TAB, LF, FF, CR, ^Z (an old end-of-file mark) and ESC: text holds a
+// stray one now and then; images, archives and programs hold them everywhere. A zero byte is not
+// counted: books that lost characters carry runs of them, and they are read as U+0000.
+bool IsBinaryByte(unsigned char byte) {
+  return byte != 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r' &&
+         byte != 0x1A && byte != 0x1B;
+}
+
+constexpr std::size_t kBytesPerForgivenControl = 64;
+
+bool HoldsBinary(const unsigned char* sample, std::size_t size) {
+  const auto controls =
+      static_cast<std::size_t>(std::count_if(sample, sample + size, IsBinaryByte));
+  return controls * kBytesPerForgivenControl > size;
+}
+
 }  // namespace
 
 BookDetection DetectBookEncoding(const unsigned char* sample, std::size_t size, bool whole) {
@@ -107,8 +124,16 @@ BookDetection DetectBookEncoding(const unsigned char* sample, std::size_t size, 
 
   const Utf8Tally utf8 = CountUtf8(sample, size, whole);
   if (ReadsAsUtf8(utf8)) return {BookEncoding::kUtf8, 0};  // pure ASCII too
-  if (detect::ReadsBetterAsBig5(sample, size, whole)) return {BookEncoding::kBig5, 0};
-  return {BookEncoding::kGbk, 0};
+  if (HoldsBinary(sample, size)) return {BookEncoding::kNone, 0};
+  switch (detect::ReadHanCodePage(sample, size, whole)) {
+    case detect::HanCodePage::kGbk:
+      return {BookEncoding::kGbk, 0};
+    case detect::HanCodePage::kBig5:
+      return {BookEncoding::kBig5, 0};
+    case detect::HanCodePage::kNeither:
+      break;
+  }
+  return {BookEncoding::kNone, 0};
 }
 
 }  // namespace fenmark

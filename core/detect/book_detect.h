@@ -11,7 +11,8 @@ enum class BookEncoding : int {
   kUtf16BigEndian = 1,
   kUtf16LittleEndian = 2,
   kGbk = 3,
-  kBig5 = 4
+  kBig5 = 4,
+  kNone = 5  // none of these: another code page, or no text at all
 };
 
 inline constexpr std::size_t kBookSampleBytes = 64 * 1024;

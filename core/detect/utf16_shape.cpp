@@ -39,10 +39,15 @@ constexpr std::size_t kTellingShare = 4;
 // Units between checks whether both orders have failed already.
 constexpr std::size_t kStride = 1024;
 
+// A sample of this many units or more holds a line end, U+000A or U+000D, when it is UTF-16:
+// text in a double-byte code page (Shift-JIS kanji and kana read as the Han block) holds none.
+constexpr std::size_t kUnitsWithALineEnd = 256;
+
 struct Order {
   std::size_t low;          // the low byte's place in a unit
   std::size_t strange = 0;  // units no book would hold
   std::size_t next = 0;     // the next unit to look at
+  std::size_t latin = 0;    // units below U+0100
 };
 
 unsigned UnitAt(const unsigned char* sample, std::size_t i, std::size_t low) {
@@ -88,14 +93,19 @@ Utf16Order GuessUtf16Order(const unsigned char* sample, std::size_t size, bool w
       const unsigned first = sample[i];
       const unsigned second = sample[i + 1];
       telling += static_cast<std::size_t>(first - 1 >= 0x7F || second - 1 >= 0x7F);
+      little.latin += static_cast<std::size_t>(second == 0);
+      big.latin += static_cast<std::size_t>(first == 0);
     }
     CountStrange(sample, end, units, whole, little);
     CountStrange(sample, end, units, whole, big);
     if (little.strange > maxStrange && big.strange > maxStrange) return Utf16Order::kNone;
   }
   if (telling * kTellingShare < units) return Utf16Order::kNone;
-  const bool asLittle = little.strange <= maxStrange;
-  const bool asBig = big.strange <= maxStrange;
+  const auto reads = [units, maxStrange](const Order& order) {
+    return order.strange <= maxStrange && (units < kUnitsWithALineEnd || order.latin > 0);
+  };
+  const bool asLittle = reads(little);
+  const bool asBig = reads(big);
   // A tie goes to little-endian, the order Windows writes.
   if (asLittle && (!asBig || little.strange <= big.strange)) return Utf16Order::kLittleEndian;
   if (asBig) return Utf16Order::kBigEndian;

@@ -12,11 +12,21 @@ namespace fenmark::platform {
 
 FileHandle OpenInputFileUtf8(const char* path) {
   if (path == nullptr || path[0] == '\0' || FENMARK_FAULT(OpenInput)) return kInvalidFile;
-  // O_NONBLOCK so that a FIFO cannot stall the open; only regular files are books.
+  // Only regular files are books, and opening anything else may act on it (a FIFO's writer
+  // goes on, a tape rewinds, a watchdog starts): the path is looked at before it is opened.
+  struct stat named;
+  if (::stat(path, &named) != 0) return kInvalidFile;
+  if (!S_ISREG(named.st_mode)) {
+    errno = EINVAL;
+    return kInvalidFile;
+  }
+  // O_NONBLOCK so that what the name became meanwhile cannot stall the open; it must still be
+  // the file looked at.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return kInvalidFile;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev ||
+      st.st_ino != named.st_ino) {
     ::close(fd);
     errno = EINVAL;
     return kInvalidFile;
@@ -57,11 +67,20 @@ bool ReadInputFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::u
   return ok;
 }
 
-bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp) {
   struct stat st;
   if (FENMARK_FAULT(InputSize)) return false;
   if (::fstat(static_cast<int>(file), &st) != 0 || st.st_size < 0) return false;
-  *size = static_cast<std::uint64_t>(st.st_size);
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  stamp->modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
+  FileStamp stamp;
+  if (!GetInputFileStamp(file, &stamp)) return false;
+  *size = stamp.size;
   return true;
 }
 

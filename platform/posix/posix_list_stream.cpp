@@ -102,9 +102,18 @@ bool ListStream::Close() {
 namespace fenmark::platform {
 namespace {
 pthread_mutex_t legacyRuns = PTHREAD_MUTEX_INITIALIZER;
+pthread_once_t forkHandlerOnce = PTHREAD_ONCE_INIT;
+
+// A child of a fork has only the forking thread: a run that another thread was inside never
+// ends there, so the child starts with the lock free.
+void FreeLockInChild() { legacyRuns = PTHREAD_MUTEX_INITIALIZER; }
+void InstallForkHandler() { ::pthread_atfork(nullptr, nullptr, FreeLockInChild); }
 }  // namespace
 
-LegacyRunLock::LegacyRunLock() { ::pthread_mutex_lock(&legacyRuns); }
+LegacyRunLock::LegacyRunLock() {
+  ::pthread_once(&forkHandlerOnce, InstallForkHandler);
+  ::pthread_mutex_lock(&legacyRuns);
+}
 LegacyRunLock::~LegacyRunLock() { ::pthread_mutex_unlock(&legacyRuns); }
 
 }  // namespace fenmark::platform

@@ -1,5 +1,7 @@
-// The input file as the Win32 API gives it: a handle shared with readers only, so nobody can
-// change the book while a run reads it.
+// The input file as the Win32 API gives it. The legacy export shares its handle with readers
+// only, so nobody can change the book while a run reads it; the modern API lets writers and
+// deleters in too (a reader often opens a book a download is still writing) and finds a change
+// by the book's size and times instead.
 #include <windows.h>
 
 #include <string>
@@ -35,11 +37,20 @@ bool NameSameFile(const PathString& a, const PathString& b) {
   return same;
 }
 
-FileHandle OpenInputFile(const PathString& path) {
+namespace {
+
+FileHandle OpenRegularFile(const PathString& path, DWORD sharing) {
   if (path.empty()) return kInvalidFile;
-  HANDLE file =
-      CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, FILE_SHARE_READ,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto* name = reinterpret_cast<const wchar_t*>(path.c_str());
+  // Only files are books, and opening a device or a pipe may act on it: the name is looked at
+  // before it is opened.
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return kInvalidFile;
+  }
+  HANDLE file = CreateFileW(name, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kInvalidFile;
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -47,6 +58,10 @@ FileHandle OpenInputFile(const PathString& path) {
   }
   return reinterpret_cast<FileHandle>(file);
 }
+
+}  // namespace
+
+FileHandle OpenInputFile(const PathString& path) { return OpenRegularFile(path, FILE_SHARE_READ); }
 
 FileHandle OpenInputFileUtf8(const char* path) {
   if (path == nullptr || *path == '\0') return kInvalidFile;
@@ -56,7 +71,7 @@ FileHandle OpenInputFileUtf8(const char* path) {
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, reinterpret_cast<wchar_t*>(&wide[0]),
                       needed);
   wide.pop_back();
-  return OpenInputFile(wide);
+  return OpenRegularFile(wide, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 bool ReadInputFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::uint32_t count,
@@ -75,6 +90,17 @@ bool GetInputFileSize(FileHandle file, std::uint64_t* size) {
   LARGE_INTEGER whole;
   if (!GetFileSizeEx(ToHandle(file), &whole)) return false;
   *size = static_cast<std::uint64_t>(whole.QuadPart);
+  return true;
+}
+
+bool GetInputFileStamp(FileHandle file, FileStamp* stamp) {
+  FILE_BASIC_INFO times;
+  if (!GetInputFileSize(file, &stamp->size) ||
+      !GetFileInformationByHandleEx(ToHandle(file), FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  stamp->modified = times.LastWriteTime.QuadPart;
+  stamp->changed = times.ChangeTime.QuadPart;
   return true;
 }
 

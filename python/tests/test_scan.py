@@ -223,6 +223,19 @@ def test_no_python_runs_during_a_scan(tmp_path, monkeypatch):
     assert seen == []
 
 
+@pytest.mark.parametrize("data", [
+    "吾輩は猫である。名前はまだ無い。\r\n".encode("cp932") * 60,
+    "Déjà l'été : à côté de la forêt, où naît la rivière.\n".encode("latin-1") * 10,
+    b"\x89PNG\r\n\x1a\n" + bytes(range(1, 256)) * 8,
+], ids=["shift-jis", "latin-1", "png"])
+def test_a_book_in_an_encoding_the_library_does_not_read_raises_error(data):
+    for call in (fenmark.scan, fenmark.detect):
+        with pytest.raises(fenmark.Error) as caught:
+            call(data)
+        assert caught.value.code == -6  # FENMARK_E_ENCODING
+        assert str(caught.value) == "not a text encoding this library reads"
+
+
 def test_rules_by_name():
     assert fields(fenmark.scan(BOOKS[0].data(), rules="legacy")) == BOOKS[0].headings()
     # The extended rules are the default: a TAB ends a heading's text there.

@@ -80,6 +80,20 @@ test("an empty book and a book without headings", () => {
   assert.deepEqual(scan(new TextEncoder().encode("只有一行字，没有章节。\n")).headings, []);
 });
 
+test("a book in an encoding the library does not read is an error with its code", () => {
+  const png = Uint8Array.from({ length: 2048 }, (_, i) => (i * 7919 + 13) % 256);
+  const latin1 = Uint8Array.from(
+    "Déjà l'été : à côté de la forêt, où naît la rivière.\n".repeat(10),
+    (c) => c.charCodeAt(0),
+  );
+  for (const bytes of [png, latin1]) {
+    assert.throws(() => scan(bytes), {
+      code: -6,
+      message: "fenmark: not a text encoding this library reads",
+    });
+  }
+});
+
 test("bad arguments are refused before the library sees them", () => {
   assert.throws(() => scan("第一章"), TypeError);
   assert.throws(() => scan(new Uint8Array(4), { rules: "strict" }), RangeError);
