@@ -13,7 +13,7 @@ namespace fenmark {
 
 class ByteWindow {
  public:
-  static constexpr std::size_t kWindowBytes = 256 * 1024;
+  static constexpr std::size_t kWindowBytes = 64 * 1024;
 
   explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
     if (inPlace_ == nullptr) storage_.resize(kWindowBytes);
