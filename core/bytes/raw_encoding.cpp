@@ -122,8 +122,8 @@ bool RawEncoding::MayFollowLeadIn(const unsigned char* bytes, std::size_t at) co
   return false;
 }
 
-std::size_t RawEncoding::LineEndBytes(const unsigned char* bytes, std::size_t size,
-                                      std::size_t at) const {
+std::size_t RawEncoding::OtherLineEndBytes(const unsigned char* bytes, std::size_t size,
+                                           std::size_t at) const {
   if (bytes[at] == '\r') return at + 1 < size && bytes[at + 1] == '\n' ? 2 : 1;
   const std::size_t matched = lineEnds_.MatchAt(bytes, size, at);
   return matched != 0 ? matched : 1;
@@ -141,21 +141,9 @@ std::size_t RawEncoding::KeptBytes(const unsigned char* bytes, std::size_t size)
   return 0;
 }
 
-bool RawEncoding::FirstChar(const unsigned char* bytes, std::size_t size, char16_t* ch,
-                            std::size_t* length) const {
-  if (size == 0) return false;
-  if (bytes[0] < 0x80) {
-    *ch = bytes[0];
-    *length = 1;
-    return true;
-  }
-  if (codePage_ == kCodePageUtf8) return FirstUtf8(bytes, size, ch, length);
-  if (size < 2) return false;
-  const char16_t unit = pairs_[static_cast<std::size_t>(bytes[0] - 0x80) * 0x100 + bytes[1]];
-  if (unit == 0) return false;
-  *ch = unit;
-  *length = 2;
-  return true;
+bool RawEncoding::FirstUtf8Char(const unsigned char* bytes, std::size_t size, char16_t* ch,
+                                std::size_t* length) {
+  return FirstUtf8(bytes, size, ch, length);
 }
 
 }  // namespace fenmark

@@ -28,7 +28,10 @@ class RawEncoding {
   // The line ends but LF, which most books never hold.
   const ByteNeedles& rareLineEnds() const { return rareLineEnds_; }
   // The bytes of the line end at bytes[at], one found by lineEnds (CR LF as one), within size.
-  std::size_t LineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  std::size_t LineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+    if (bytes[at] == '\n') return 1;  // nearly every line: no call
+    return OtherLineEndBytes(bytes, size, at);
+  }
   // The heading marker 第.
   const ByteNeedles& markers() const { return markers_; }
   // Whether the decoded unit before bytes[at] may be one that lets a legacy heading begin
@@ -45,10 +48,29 @@ class RawEncoding {
   // bytes; false when they begin with anything else (an ill-formed or unlisted sequence, or a
   // character outside the Basic Multilingual Plane).
   bool FirstChar(const unsigned char* bytes, std::size_t size, char16_t* ch,
-                 std::size_t* length) const;
+                 std::size_t* length) const {
+    if (size == 0) return false;
+    if (bytes[0] < 0x80) {
+      *ch = bytes[0];
+      *length = 1;
+      return true;
+    }
+    if (!pairs_.empty()) {
+      // GBK, Big5: a table of the pairs.
+      if (size < 2) return false;
+      const char16_t unit = pairs_[static_cast<std::size_t>(bytes[0] - 0x80) * 0x100 + bytes[1]];
+      *ch = unit;
+      *length = 2;
+      return unit != 0;
+    }
+    return FirstUtf8Char(bytes, size, ch, length);
+  }
 
  private:
   explicit RawEncoding(unsigned codePage);
+  std::size_t OtherLineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  static bool FirstUtf8Char(const unsigned char* bytes, std::size_t size, char16_t* ch,
+                            std::size_t* length);
   bool ready_ = false;  // false when a character the scan looks for has too many encodings
 
   unsigned codePage_;
