@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -187,6 +188,60 @@ TEST(RawScan, LineEndsInStretchesWithoutHeadings) {
       ExpectSameInEveryCodec(
           Repeat(line + end, 5000) + kHeadings + Repeat(line + end, 3000) + kHeadings,
           "filler lines");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fenmark
+
+namespace fenmark {
+namespace {
+
+// A book in memory that counts what is copied out of it.
+class CountingMemory final : public ByteSource {
+ public:
+  explicit CountingMemory(const std::string& bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t count) override {
+    copied += count;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
+  }
+  const unsigned char* InPlace() const override {
+    return reinterpret_cast<const unsigned char*>(bytes_.data());
+  }
+  std::size_t copied = 0;
+
+ private:
+  const std::string& bytes_;
+};
+
+class CountingSink final : public HeadingSink {
+ public:
+  bool OnHeading(const Heading&) override {
+    ++headings;
+    return true;
+  }
+  std::size_t headings = 0;
+};
+
+TEST(RawScan, ABookInMemoryIsScannedWhereItLies) {
+  // Two megabytes of chapters: what is copied out of the caller's bytes stays a few reads ahead
+  // for a heading's line end and the book's last bytes, whatever the book's size.
+  const std::u16string chapter = u"第一章 开始\n" + Repeat(u"正文很长的一段。\n", 400);
+  for (const BlockCodec& codec : {kUtf8, kGbk, kBig5}) {
+    const std::string bytes =
+        Encoded(Repeat(chapter, 2 * 1024 * 1024 / (3 * chapter.size())), codec);
+    for (const HeadingRules rules : kRules) {
+      CountingMemory book(bytes);
+      CountingSink sink;
+      BookLayout layout;
+      layout.codec = codec;
+      layout.rules = rules;
+      ASSERT_EQ(ScanBook(book, layout, sink), ScanStatus::kDone);
+      EXPECT_GT(sink.headings, 100u);
+      EXPECT_LT(book.copied, 8 * 1024u) << codec.codePage;
     }
   }
 }
