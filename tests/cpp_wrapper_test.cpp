@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ const std::string kBook =
 class BookFile {
  public:
   explicit BookFile(const std::string& bytes) {
+    // ctest runs each test in a process of its own, several at once: the name must differ
+    // between processes too, or one test rewrites and removes another's book under its scan.
+    static const unsigned process = std::random_device{}();
     static std::atomic<int> serial{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("fenmark_cpp_wrapper_" + std::to_string(serial++) + ".txt");
+    path_ =
+        std::filesystem::temp_directory_path() / ("fenmark_cpp_wrapper_" + std::to_string(process) +
+                                                  "_" + std::to_string(serial++) + ".txt");
     std::ofstream(path_, std::ios::binary) << bytes;
   }
   ~BookFile() { std::filesystem::remove(path_); }
