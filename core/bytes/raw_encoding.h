@@ -27,6 +27,8 @@ class RawEncoding {
   const ByteNeedles& lineEnds() const { return lineEnds_; }
   // The line ends but LF, which most books never hold.
   const ByteNeedles& rareLineEnds() const { return rareLineEnds_; }
+  // The paragraph separator's bytes (none in GBK and Big5).
+  const ByteNeedles& paragraphSeparators() const { return paragraphSeparators_; }
   // The bytes of the line end at bytes[at], one found by lineEnds (CR LF as one), within size.
   std::size_t LineEndBytes(const unsigned char* bytes, std::size_t size, std::size_t at) const {
     if (bytes[at] == '\n') return 1;  // nearly every line: no call
@@ -77,6 +79,7 @@ class RawEncoding {
   std::size_t maxUnitBytes_;
   ByteNeedles lineEnds_;
   ByteNeedles rareLineEnds_;
+  ByteNeedles paragraphSeparators_;
   ByteNeedles markers_;
   ByteNeedles leadIns_;  // the lead-ins of more than one byte
   // GBK and Big5: the character each pair of bytes from 0x80 0x00 up decodes to alone, 0 where it

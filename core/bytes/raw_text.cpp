@@ -1,5 +1,7 @@
 #include "core/bytes/raw_text.h"
 
+#include <cstring>
+
 namespace fenmark {
 namespace {
 
@@ -33,11 +35,21 @@ std::uint64_t CountRawLineEnds(const RawEncoding& encoding, const unsigned char*
   // bytes included).
   std::uint64_t ends = CountByte(bytes, size, '\n');
   if (afterCr && bytes[0] == '\n') --ends;
-  const ByteNeedles& rare = encoding.rareLineEnds();
-  for (std::size_t at = FindNeedle(bytes, size, rare); at < size;
-       at += 1 + FindNeedle(bytes + at + 1, size - at - 1, rare)) {
-    ++ends;
-    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') --ends;
+  if (const std::size_t crs = CountByte(bytes, size, '\r'); crs > 0) {
+    ends += crs;
+    const unsigned char* end = bytes + size;
+    for (const auto* cr = static_cast<const unsigned char*>(std::memchr(bytes, '\r', size));
+         cr != nullptr;
+         cr = static_cast<const unsigned char*>(std::memchr(cr + 1, '\r', end - cr - 1))) {
+      if (cr + 1 < end && cr[1] == '\n') --ends;
+    }
+  }
+  const ByteNeedles& separators = encoding.paragraphSeparators();
+  if (separators.count > 0) {
+    for (std::size_t at = FindNeedle(bytes, size, separators); at < size;
+         at += 1 + FindNeedle(bytes + at + 1, size - at - 1, separators)) {
+      ++ends;
+    }
   }
   afterCr = bytes[size - 1] == '\r';
   return ends;
