@@ -60,7 +60,7 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
 TEST(ByteSearch, EveryImplementationCountsWhatThePlainOneCounts) {
   // Long enough for the lanes to be folded more than once, at every alignment of its end.
   std::mt19937 random(7);
-  std::vector<unsigned char> bytes(16 * 300 + 40);
+  std::vector<unsigned char> bytes(32 * 600 + 40);
   for (unsigned char& byte : bytes)
     byte = random() % 3 == 0 ? '\n' : static_cast<unsigned char>(random());
   for (const ByteSearch& search : AvailableByteSearches()) {

@@ -200,6 +200,26 @@ std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
   }
 }
 
+// As CountByteSse2, thirty-two bytes a step.
+__attribute__((target("avx2"))) std::size_t CountByteAvx2(const unsigned char* bytes,
+                                                          std::size_t size, unsigned char byte) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(byte));
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (size - at >= 32) {
+    __m256i lanes = _mm256_setzero_si256();
+    for (int steps = 0; steps < 255 && size - at >= 32; ++steps, at += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+      lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v, wanted));
+    }
+    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+    alignas(32) std::uint64_t parts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), sums);
+    count += static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3]);
+  }
+  return count + CountBytePlain(bytes + at, size - at, byte);
+}
+
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 #endif
 
@@ -208,8 +228,7 @@ const ByteSearch kPlain{"plain", FindNeedlePlain, CountBytePlain};
 const ByteSearch kSse2{"sse2", FindNeedleSse2, CountByteSse2};
 #endif
 #if FENMARK_AVX2
-// Counting stays SSE2: it is not where the time goes.
-const ByteSearch kAvx2{"avx2", FindNeedleAvx2, CountByteSse2};
+const ByteSearch kAvx2{"avx2", FindNeedleAvx2, CountByteAvx2};
 #endif
 
 }  // namespace
