@@ -22,6 +22,28 @@ constexpr std::size_t kShortLineBytes = kBlockBytes - 8;
 // The last bytes that tell whether a book ends inside a character.
 constexpr std::size_t kTailBytes = 4096;
 
+// The first place of something at or after from_, searched up to end_: at_, or end_ when there
+// is none before it.
+class RememberedSearch {
+ public:
+  // The first place in [from, to), or to; search(at) looks from at to end.
+  template <typename Search>
+  std::uint64_t Next(std::uint64_t from, std::uint64_t to, std::uint64_t end, Search&& search) {
+    const bool known = from_ <= from && from <= at_ && (at_ < end_ || to <= end_);
+    if (!known) {
+      from_ = from;
+      end_ = end;
+      at_ = search(from);
+    }
+    return std::min(at_, to);
+  }
+
+ private:
+  std::uint64_t from_ = 1;
+  std::uint64_t at_ = 0;
+  std::uint64_t end_ = 0;
+};
+
 struct RawLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;   // its line end's first byte, or the book's end
@@ -110,19 +132,24 @@ class RawLineWalker {
     return FindLong(line);
   }
 
-  // The first line end other than LF in [from, to), or to; searched once as far as the window
-  // reaches and remembered, so that a book without such line ends is searched for them once.
-  // [from, to) must be in the window.
+  // The first line end other than LF in [from, to), or to. CRs are found with memchr, the
+  // paragraph separators' bytes with one search as far as the window reaches; each answer is
+  // remembered, so that a book without them is searched for them once. [from, to) must be in
+  // the window.
   std::uint64_t NextRareLineEnd(std::uint64_t from, std::uint64_t to) {
-    const bool known =
-        rareFrom_ <= from && from <= rareAt_ && (rareAt_ < rareEnd_ || to <= rareEnd_);
-    if (!known) {
-      rareFrom_ = from;
-      rareEnd_ = window_.End();
-      rareAt_ = from + FindNeedle(window_.At(from), static_cast<std::size_t>(rareEnd_ - from),
-                                  encoding_.rareLineEnds());
-    }
-    return std::min(rareAt_, to);
+    const std::uint64_t end = window_.End();
+    const std::uint64_t cr = cr_.Next(from, to, end, [&](std::uint64_t at) {
+      const void* found = std::memchr(window_.At(at), '\r', static_cast<std::size_t>(end - at));
+      return found != nullptr ? at + static_cast<std::uint64_t>(
+                                         static_cast<const unsigned char*>(found) - window_.At(at))
+                              : end;
+    });
+    const ByteNeedles& separators = encoding_.paragraphSeparators();
+    if (separators.count == 0) return cr;
+    const std::uint64_t ps = ps_.Next(from, to, end, [&](std::uint64_t at) {
+      return at + FindNeedle(window_.At(at), static_cast<std::size_t>(end - at), separators);
+    });
+    return std::min(cr, ps);
   }
 
   // Whether the rules' gate may let the line bytes[0, size) through.
@@ -268,10 +295,8 @@ class RawLineWalker {
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
-  // The first rare line end at or after rareFrom_, rareEnd_ when there is none before it.
-  std::uint64_t rareFrom_ = 1;
-  std::uint64_t rareAt_ = 0;
-  std::uint64_t rareEnd_ = 0;
+  RememberedSearch cr_;
+  RememberedSearch ps_;
 };
 
 }  // namespace
