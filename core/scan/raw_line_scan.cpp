@@ -51,8 +51,10 @@ struct RawLine {
   std::uint64_t number = 0;
   bool candidate = false;
   bool decoded = false;
-  std::u16string text;  // once decoded: as the decoding scan gives it, cut to kMaxLineText
-  ByteMap map;
+  // Once decoded: its text as the decoding scan gives it, cut to kMaxLineText, in block (whose
+  // map counts the text's bytes).
+  std::u16string_view text;
+  DecodedBlock block;
 };
 
 class RawLineWalker {
@@ -234,20 +236,17 @@ class RawLineWalker {
 
   void DecodeLongText(const unsigned char* bytes, std::size_t want, std::size_t request,
                       bool reachesEnd, RawLine& line) {
-    DecodeBlock(bytes, want, request, layout_.codec, scratch_);
-    const std::size_t length = scratch_.length;
-    std::size_t end = extended::FindLineEnd(scratch_.units, length);
-    if (end + 1 == length && scratch_.units[end] == u'\r' && !reachesEnd) end = length;
+    DecodedBlock& block = line.block;
+    DecodeBlock(bytes, want, request, layout_.codec, block);
+    const std::size_t length = block.length;
+    std::size_t end = extended::FindLineEnd(block.units, length);
+    if (end + 1 == length && block.units[end] == u'\r' && !reachesEnd) end = length;
     Keep(std::min(end, kMaxLineText), line);
   }
 
-  // The units scratch_ holds before count as the line's text.
-  void Keep(std::size_t count, RawLine& line) {
-    line.text.assign(scratch_.units, count);
-    line.map.Reset(layout_.codec);
-    for (const auto& unit : scratch_.map.irregular()) {
-      if (unit.index < count) line.map.irregular().push_back(unit);
-    }
+  // The first count units of the line's block as its text.
+  static void Keep(std::size_t count, RawLine& line) {
+    line.text = std::u16string_view(line.block.units, count);
     line.decoded = true;
   }
 
@@ -264,8 +263,8 @@ class RawLineWalker {
               ? 1
               : encoding_.LineEndBytes(bytes, static_cast<std::size_t>(size_ - line.start), length);
     }
-    DecodeBlock(bytes, withEnd, withEnd, layout_.codec, scratch_);
-    const std::size_t units = scratch_.length - (withEnd > length ? 1 : 0);
+    DecodeBlock(bytes, withEnd, withEnd, layout_.codec, line.block);
+    const std::size_t units = line.block.length - (withEnd > length ? 1 : 0);
     Keep(std::min(units, kMaxLineText), line);
   }
 
@@ -277,7 +276,8 @@ class RawLineWalker {
     const std::optional<extended::Match> match =
         rules_.Next(extended::Line{line.text, previous.text, next.text});
     if (!match) return ScanStatus::kDone;
-    const std::uint64_t offset = line.start + line.map.Bytes(line.text.data(), 0, match->begin);
+    const std::uint64_t offset =
+        line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
     return headings_.Take(line.text, *match, offset, line.end, line.number) ? ScanStatus::kDone
                                                                             : ScanStatus::kStopped;
   }
@@ -289,7 +289,6 @@ class RawLineWalker {
   extended::Rules& rules_;
   ExtendedHeadings& headings_;
   HeadingSink& pacing_;
-  DecodedBlock scratch_;
   RawLine slots_[3];
   RawLine none_;
   std::size_t free_ = 0;
