@@ -73,11 +73,13 @@ class RawLineWalker {
 
   ScanStatus Run() {
     std::uint64_t number = 1;
-    std::uint64_t paced = 0;
+    // Paced as the decoding scan is, once for every block's worth of bytes.
+    std::uint64_t nextPace = layout_.textStart + kBlockBytes;
     pacing_.BeforeBlock(0);
     for (std::uint64_t at = layout_.textStart; at < size_; ++number) {
-      if (const std::uint64_t block = (at - layout_.textStart) / kBlockBytes; block > paced) {
-        paced = block;
+      if (at >= nextPace) {
+        const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
+        nextPace = layout_.textStart + (block + 1) * kBlockBytes;
         pacing_.BeforeBlock(block);
       }
       RawLine& line = slots_[free_];
