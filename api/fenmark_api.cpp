@@ -52,6 +52,7 @@ class CallbackSink final : public HeadingSink {
     ToUtf8(heading.text, text_);
     ToUtf8(heading.volume, volume_);
     ToUtf8(heading.part, part_);
+    ToUtf8(heading.chapter, chapter_);
     fenmark_heading out;
     out.text = text_.c_str();
     out.volume = volume_.c_str();
@@ -60,6 +61,7 @@ class CallbackSink final : public HeadingSink {
     out.offset = heading.offset;
     out.length = heading.length;
     out.line = heading.line;
+    out.chapter = chapter_.c_str();
     return callback_(&out, user_) == 0;
   }
 
@@ -82,6 +84,7 @@ class CallbackSink final : public HeadingSink {
   std::string text_;
   std::string volume_;
   std::string part_;
+  std::string chapter_;
 };
 
 int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, void* user,
@@ -94,13 +97,14 @@ int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, 
   }
   format.layout.rules =
       options.rules == FENMARK_RULES_EXTENDED ? HeadingRules::kExtended : HeadingRules::kLegacy;
-  CallbackSink sink(options, callback, user);
-  const ScanStatus status = ScanBook(book, format.layout, sink);
   if (summary != nullptr) {
+    // Known before the first heading: a caller may tell the encoding ahead of the headings.
     summary->encoding = format.encoding;
     summary->bytes = book.Size();
-    summary->headings = sink.count();
   }
+  CallbackSink sink(options, callback, user);
+  const ScanStatus status = ScanBook(book, format.layout, sink);
+  if (summary != nullptr) summary->headings = sink.count();
   switch (status) {
     case ScanStatus::kDone:
       return FENMARK_OK;

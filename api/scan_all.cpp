@@ -13,14 +13,16 @@ namespace {
 
 // Every string field of fenmark_heading: each is copied into the result's pool.
 constexpr const char* fenmark_heading::*kStrings[] = {
-    &fenmark_heading::text, &fenmark_heading::volume, &fenmark_heading::part};
+    &fenmark_heading::text, &fenmark_heading::volume, &fenmark_heading::part,
+    &fenmark_heading::chapter};
 constexpr std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 
 struct Collected {
   std::vector<fenmark_heading> headings;  // string fields hold pool offsets until packed
   std::vector<std::size_t> offsets;       // kStringCount per heading
   std::string pool;
-  std::string last[kStringCount];  // volume and part repeat heading after heading: pooled once
+  std::string
+      last[kStringCount];  // volume, part and chapter repeat heading after heading: pooled once
   std::size_t lastAt[kStringCount] = {};
   bool failed = false;
 };

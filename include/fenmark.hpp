@@ -28,7 +28,12 @@ enum class Encoding {
   kGbk = FENMARK_GBK,
   kBig5 = FENMARK_BIG5
 };
-enum class Level { kVolume = FENMARK_VOLUME, kPart = FENMARK_PART, kChapter = FENMARK_CHAPTER };
+enum class Level {
+  kVolume = FENMARK_VOLUME,
+  kPart = FENMARK_PART,
+  kChapter = FENMARK_CHAPTER,
+  kSection = FENMARK_SECTION
+};
 enum class Rules { kExtended = FENMARK_RULES_EXTENDED, kLegacy = FENMARK_RULES_LEGACY };
 
 struct Heading {
@@ -39,6 +44,7 @@ struct Heading {
   std::uint64_t offset = 0;  // byte offset of the heading's first character in the input
   std::uint64_t length = 0;  // bytes to the end of its line, the line end excluded
   std::uint64_t line = 0;    // 1-based
+  std::string chapter;       // a section's enclosing chapter heading's text, "" when none
 };
 
 struct Options {
@@ -80,7 +86,7 @@ inline std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
 inline Heading ToHeading(const fenmark_heading& h) {
   return Heading{Text(h.text), Text(h.volume), Text(h.part), static_cast<Level>(h.level),
-                 h.offset,     h.length,       h.line};
+                 h.offset,     h.length,       h.line,       Text(h.chapter)};
 }
 
 inline fenmark_options ToOptions(const Options& options) {

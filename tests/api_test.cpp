@@ -50,7 +50,8 @@ const fenmark_options kLegacy = test::RulesOptions(FENMARK_RULES_LEGACY);
 
 int Collect(const fenmark_heading* h, void* user) {
   auto* c = static_cast<Collected*>(user);
-  c->headings.push_back({h->text, h->volume, h->part, h->level, h->offset, h->length, h->line});
+  c->headings.push_back(
+      {h->text, h->volume, h->part, h->level, h->offset, h->length, h->line, h->chapter});
   return static_cast<int>(c->headings.size()) == c->stopAfter ? 1 : 0;
 }
 
@@ -76,7 +77,7 @@ struct Book {
     std::string utf8;
     AppendUtf8(heading, utf8);
     expected.push_back(
-        {utf8, volume, part, level, bytes.size(), Encode(heading, enc).size(), line});
+        {utf8, volume, part, level, bytes.size(), Encode(heading, enc).size(), line, ""});
     return Text(heading).Text(lineEnd);
   }
   Enc enc;

@@ -78,6 +78,21 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"第四十三回 争宠爱金莲惹气　　诗曰：……", Form::kDi, Level::kChapter,
        u"第四十三回 争宠爱金莲惹气"},
       {u"第五章 夜\t他走了。", Form::kDi, Level::kChapter, u"第五章 夜"},
+      // A line too long for a heading is cut where a reader would cut it: before an opening
+      // poem, before a bracketed note, after the first sentence, at the last break.
+      {u"第二回 俏潘娘帘下勾情老王婆茶坊说技诗曰：芙蓉面，冰雪肌，生来娉婷年已笄。袅袅倚门余。"
+       u"梅花半含蕊，似开还闭。初见帘边，羞涩还留住；再过楼头，款接多欢喜。",
+       Form::kDi, Level::kChapter, u"第二回 俏潘娘帘下勾情老王婆茶坊说技"},
+      {u"第七章  我就是约翰·高尔特　[本章字数：32160 最新更新时间：2012-01-01 "
+       u"12:00:00.0]　这里是站点的说明文字很长很长",
+       Form::kDi, Level::kChapter, u"第七章  我就是约翰·高尔特"},
+      {u"第一章 这一天他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着一块很大的牌匾上"
+       u"面写着几个大字还有几个小字写得很好看",
+       Form::kDi, Level::kChapter, u"第一章"},
+      // Two units: the inner one is the chapter; its title may hold a clause mark on a line set
+      // off by a blank line (see the rules' tests).
+      {u"第二十一集第164章 飘渺，重逢", Form::kDi, Level::kChapter,
+       u"第二十一集第164章 飘渺，重逢"},
       {u"第六章 晨   天亮了。", Form::kDi, Level::kChapter, u"第六章 晨"},
       // A 第 behind a lead: a site prefix, a contents mark, a decoration, a title with 之.
       {u"    正文 第一回 宴桃园豪杰三结义", Form::kDi, Level::kChapter, u"第一回 宴桃园豪杰三结义"},
@@ -86,6 +101,11 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"5.第5章", Form::kDi, Level::kChapter, u"第5章"},
       {u"===第3章===", Form::kDi, Level::kChapter, u"第3章"},
       {u"【第一章】", Form::kDi, Level::kChapter, u"第一章"},
+      // 、 after a number or a decoration is the number's mark, a decoration too.
+      {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
+      {u"114、第一百一十四章", Form::kDi, Level::kChapter, u"第一百一十四章"},
+      {u"☆、第 1 章", Form::kDi, Level::kChapter, u"第 1 章"},
+      {u"●第一卷 夺宫", Form::kDi, Level::kVolume, u"第一卷 夺宫"},
       {u"　　浮生尽之第一章（1）", Form::kDi, Level::kChapter, u"浮生尽之第一章（1）"},
       // Prologue words, alone or with a title.
       {u"序章", Form::kPrologue, Level::kChapter, u"序章"},
@@ -96,8 +116,15 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"　　番外  诀别曲", Form::kPrologue, Level::kChapter, u"番外  诀别曲"},
       {u"尾声（上）", Form::kPrologue, Level::kChapter, u"尾声（上）"},
       {u"附录 陈世骧先生书函", Form::kPrologue, Level::kChapter, u"附录 陈世骧先生书函"},
+      {u"卷首语 ", Form::kPrologue, Level::kChapter, u"卷首语"},
+      {u"译者序", Form::kPrologue, Level::kChapter, u"译者序"},
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
+      {u"番外五烟火人间", Form::kPrologue, Level::kChapter, u"番外五烟火人间"},
+      // A title ending in a prologue word set apart.
+      {u"我与地坛（代序）", Form::kPrologue, Level::kChapter, u"我与地坛（代序）"},
+      {u"　　时光之末   后记", Form::kPrologue, Level::kChapter, u"时光之末   后记"},
+      {u"台版番外二 重逢", Form::kPrologue, Level::kChapter, u"台版番外二 重逢"},
       {u"【楔子】", Form::kPrologue, Level::kChapter, u"【楔子】"},
       // Shapes without 第; whether they count is the book's scheme.
       {u"卷一 江湖", Form::kJuan, Level::kVolume, u"卷一 江湖"},
@@ -152,25 +179,24 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"第四回中既將薛家母子在榮府內寄居等事略已表明，此回則暫不能寫矣．",
       u"第一册<七星鲁王宫>，包括：",
       u"第二篇文章",
-      // No unit, or a heading text too long to be one.
+      // No unit.
       u"第一次见面",
       u"第章",
-      u"第一章 "
-      u"这一天他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着一块很大的牌匾上面写着几"
-      u"个大"
-      u"字还有几个小字写得很好看",
       // 第 inside a sentence, or behind a lead with clause marks or quotes.
       u"他是第一章的主角",
       u"他说，第一章 完",
       u"“第三章 开始”",
       u"我们这一次一起去看的第一章",
       u"总之第一章写得不好",
+      u"他说、第一章 完",  // 、 after a word joins clauses
       // Prologue words as the start of prose.
       u"序幕拉开了",
       u"前言不搭后语",
       u"后记得那天",
       u"尾声响起，大家都走了。",
       u"番外的故事很长，先说到这里。",
+      u"他写完了后记",        // the word not set apart
+      u"他说：这是（代序）",  // a sentence before it
       u"【楔形文字】",
       u"正文如下",
       // Numbers in prose, decimals, list leads.
@@ -261,6 +287,18 @@ std::vector<std::string> Shown(std::initializer_list<const char16_t*> texts) {
   return shown;
 }
 
+// The lines of a book where each unindented line (a heading) is followed by a few paragraphs, as
+// chapters are: headings stand apart, list items do not.
+std::vector<std::u16string> Chapters(std::initializer_list<const char16_t*> lines) {
+  std::vector<std::u16string> book;
+  for (const char16_t* line : lines) {
+    book.emplace_back(line);
+    if (line[0] == u'　') continue;
+    for (int p = 0; p < 6; ++p) book.emplace_back(u"　　日子如流水，一天又过去了。");
+  }
+  return book;
+}
+
 TEST(ExtendedSchemeTest, DiBookKeepsItsNumberedListsAsText) {
   const std::vector<std::u16string> book = {
       u"第一章 出门",    u"　　他列了一张单子：", u"　　1.带上干粮", u"　　2.带上水",
@@ -274,16 +312,59 @@ TEST(ExtendedSchemeTest, DiBookKeepsItsNumberedListsAsText) {
 }
 
 TEST(ExtendedSchemeTest, NumberedBookTakesItsNumbers) {
-  const std::vector<std::u16string> book = {
-      u"1.失业",        u"　　香橙失业了。", u"　　她要做三件事：", u"　　1、找工作",
-      u"　　2、找房子", u"　　3、找朋友",    u"2.走为上策",         u"　　她走了。",
-      u"3.人比人得死",  u"　　她又回来了。", u"4 楚飞扬",  // another shape going on from 3.
-      u"　　他来了。",  u"　　9 个人",                     // a number that does not go on from 4
-      u"5．有招聘",     u"　　招聘开始了。", u"6.走错门了",         u"　　门开了。",
+  const std::vector<std::u16string> book = Chapters({
+      u"1.失业",
+      u"　　香橙失业了。",
+      u"　　她要做三件事：",
+      u"　　1、找工作",
+      u"　　2、找房子",
+      u"　　3、找朋友",
+      u"2.走为上策",
+      u"　　她走了。",
+      u"3.人比人得死",
+      u"　　她又回来了。",
+      u"4 楚飞扬",  // another shape going on from 3.
+      u"　　他来了。",
+      u"　　9 个人",  // a number that does not go on from 4
+      u"5．有招聘",
+      u"　　招聘开始了。",
+      u"6.走错门了",
+      u"　　门开了。",
       u"后记",
-  };
+  });
   EXPECT_EQ(Headings(Scan(book)), Shown({u"1.失业", u"2.走为上策", u"3.人比人得死", u"4 楚飞扬",
                                          u"5．有招聘", u"6.走错门了", u"后记"}));
+}
+
+// Numbers that begin again at 1 where a part begins (第一幕 1. 2. … 第二幕 1. …) are the
+// chapters inside the parts; a list whose items stand a few lines apart is no scheme, even a long
+// one, and does not go on from the chapters (a reading list in an afterword).
+TEST(ExtendedSchemeTest, NumbersBeginAgainWhereAPartBegins) {
+  const std::vector<std::u16string> book = Chapters(
+      {u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院", u"1.表白",
+       u"2.天使降临", u"3、燃烧的棋子",  // another shape going on, far from any other number
+       u"第三幕 自由一日", u"1.标本实验", u"2.孤独", u"后记", u"　　1、一定要读的书", u"　　",
+       u"　　2、一定要看的电影", u"　　", u"　　3、一定要去的地方", u"　　",
+       u"　　4、一定要见的人"});
+  EXPECT_EQ(Headings(Scan(book)),
+            Shown({u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院",
+                   u"1.表白", u"2.天使降临", u"3、燃烧的棋子", u"第三幕 自由一日", u"1.标本实验",
+                   u"2.孤独", u"后记"}));
+  std::vector<std::u16string> list = {u"　　书单："};
+  for (int n = 1; n <= 12; ++n) {
+    list.insert(
+        list.end(),
+        {u"", u"　　" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) + u"、一本书"});
+  }
+  EXPECT_TRUE(Scan(list).empty());
+}
+
+// Bare arabic numbers beside Chinese-numbered chapters mark pages, however regular.
+TEST(ExtendedSchemeTest, BareArabicNumbersBesideChineseChaptersArePages) {
+  const std::vector<std::u16string> book =
+      Chapters({u"一", u"01", u"02", u"03", u"二", u"04", u"05", u"06", u"三", u"07", u"08", u"四",
+                u"09", u"10", u"五", u"11"});
+  EXPECT_EQ(Headings(Scan(book)), Shown({u"一", u"二", u"三", u"四", u"五"}));
 }
 
 TEST(ExtendedSchemeTest, ALoneListIsNoScheme) {
@@ -293,15 +374,15 @@ TEST(ExtendedSchemeTest, ALoneListIsNoScheme) {
 }
 
 TEST(ExtendedSchemeTest, ChineseNumberedAndTitleNumeralBooks) {
-  const std::vector<std::u16string> wuxia = {
-      u"一 青衫磊落险峰行", u"　　青衫。", u"二 玉壁月华明", u"　　玉壁。",
-      u"三 马疾香幽",       u"　　马疾。", u"四 崖高人远",   u"　　一 二 三，他数着。"};
+  const std::vector<std::u16string> wuxia =
+      Chapters({u"一 青衫磊落险峰行", u"　　青衫。", u"二 玉壁月华明", u"　　玉壁。",
+                u"三 马疾香幽", u"　　马疾。", u"四 崖高人远", u"　　一 二 三，他数着。"});
   EXPECT_EQ(Headings(Scan(wuxia)),
             Shown({u"一 青衫磊落险峰行", u"二 玉壁月华明", u"三 马疾香幽", u"四 崖高人远"}));
 
-  const std::vector<std::u16string> titled = {u"星野变 一",  u"　　星空。", u"星野变 二",
-                                              u"　　原野。", u"他说 三",    u"星野变 三",
-                                              u"　　变化。", u"星野变 四"};
+  const std::vector<std::u16string> titled =
+      Chapters({u"星野变 一", u"　　星空。", u"星野变 二", u"　　原野。", u"　　他说 三",
+                u"星野变 三", u"　　变化。", u"星野变 四"});
   EXPECT_EQ(Headings(Scan(titled)),
             Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四"}));
 }
@@ -321,6 +402,38 @@ TEST(ExtendedSchemeTest, HeadingRepeatedOnTheNextLineCountsOnce) {
   EXPECT_EQ(Headings(found), Shown({u"第1章 重生", u"第2章 归来", u"第2章 回来"}));
 }
 
+// A title straight after the unit that holds a clause mark is a heading only on a line a blank
+// line sets off, and never when it ends as a sentence does.
+TEST(ExtendedSchemeTest, ClauseInATitleNeedsALineSetOff) {
+  EXPECT_EQ(Headings(Scan({u"　　他走了。", u"第二十一集第164章飘渺，重逢", u"", u"　　正文。"})),
+            Shown({u"第二十一集第164章飘渺，重逢"}));
+  EXPECT_TRUE(Scan({u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"}).empty());
+  EXPECT_TRUE(Scan({u"", u"第三节比赛结束的时候，他们走了。", u""}).empty());
+}
+
+// A contents list at the front is no run of headings when its first entry comes again where the
+// text begins; a run that never comes again (a list of another book's titles) stays.
+TEST(ExtendedSchemeTest, FrontContentsListIsNoRunOfHeadings) {
+  const std::initializer_list<const char16_t*> list = {
+      u"　　目录",        u"　　第一章 血尸", u"　　第二章 五十年后",
+      u"　　第三章 尸洞", u"　　第四章 棺材", u"　　第五章 青眼狐尸"};
+  std::vector<std::u16string> book(list.begin(), list.end());
+  for (const char16_t* chapter :
+       {u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞", u"第四章 棺材", u"第五章 青眼狐尸"}) {
+    const std::vector<std::u16string> body = Chapters({chapter});
+    book.insert(book.end(), body.begin(), body.end());
+  }
+  EXPECT_EQ(Headings(Scan(book)), Shown({u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞",
+                                         u"第四章 棺材", u"第五章 青眼狐尸"}));
+  // Another first entry: the list names other chapters, and stays.
+  book[1] = u"　　第一章 序曲";
+  EXPECT_EQ(Scan(book).size(), 10u);
+  // A volume, a part and a chapter heading one after another are no list.
+  const std::vector<std::u16string> opening = Chapters(
+      {u"　　第一卷 风起", u"　　第一部 云涌", u"第一章 开端", u"第二章 续", u"第一章 开端"});
+  EXPECT_EQ(Scan(opening).size(), 5u);
+}
+
 TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {
   const std::vector<Found> found =
       Scan({u"第一卷 风起", u"第一卷 风起", u"第一部 云涌", u"第一章 开端", u"第一卷 风起",
@@ -336,7 +449,8 @@ TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {
 
 // A book with no other scheme whose chapters are short lines between blank lines.
 std::vector<std::u16string> StandaloneBook(std::size_t chapters) {
-  const char16_t* const titles[] = {u"论荒原狼", u"不朽者",     u"魔剧院", u"镜中人", u"夜归",
+  // 万劫之地 begins with a numeral, as a heading may: a bare title all the same.
+  const char16_t* const titles[] = {u"论荒原狼", u"不朽者",     u"魔剧院", u"镜中人", u"万劫之地",
                                     u"旧城",     u"为狂人而作", u"长夜",   u"归途",   u"冬夜的风"};
   std::vector<std::u16string> book;
   for (std::size_t c = 0; c < chapters; ++c) {
@@ -361,6 +475,22 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
     di.insert(di.begin(), {chapter, u""});
   }
   EXPECT_EQ(Scan(di).size(), 3u);
+  // Once the book shows the scheme, a title with a blank line on one side counts too, and a last
+  // part that took 第 numbers neither ends the scheme nor leaves a gap in it.
+  std::vector<std::u16string> late = StandaloneBook(10);
+  late.insert(late.begin() + 3, {u"　　他说：“好。”", u"　　白云之桥", u""});
+  for (const char16_t* chapter : {u"第十一章 雪", u"第十二章 星"}) {
+    const std::vector<std::u16string> body = StandaloneBook(1);
+    late.insert(late.end(), {chapter, u""});
+    late.insert(late.end(), body.begin() + 2, body.end());
+  }
+  const std::vector<Found> all = Scan(late, true);
+  ASSERT_EQ(all.size(), 13u) << ::testing::PrintToString(Headings(all));
+  EXPECT_EQ(Show(all[1].heading), Show(u"白云之桥"));
+  // A site's mark before a bare title is left out of it.
+  std::vector<std::u16string> marked = StandaloneBook(10);
+  marked[0] = u"☆、论荒原狼";
+  EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
 }
 
 TEST(ExtendedLineSplitTest, FindsEachKindOfLineEnd) {

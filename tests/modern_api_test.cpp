@@ -12,6 +12,7 @@
 
 #include "core/book_scan.h"
 #include "core/codecs/codepages.h"
+#include "core/text/unicode.h"
 #include "fenmark.h"
 #include "legacy/list_file.h"
 #include "tests/test_support.h"
@@ -188,6 +189,67 @@ TEST(ModernApi, ResultsAndArguments) {
   EXPECT_EQ(std::sscanf(fenmark_version(), "%u.%u.%u", &major, &minor, &patch), 3);
 }
 
+// A caller that tells the encoding ahead of the headings reads it from the summary in its
+// callback: encoding and size are there before the first heading, from a file as from memory.
+TEST(ModernApi, SummaryKnowsTheEncodingAtTheFirstHeading) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    fenmark_encoding encoding;
+  };
+  std::string utf16le("\xFF\xFE");
+  for (char16_t unit : std::u16string(u"\u5E8F\n\u7B2C1\u7AE0\n\u7B2C2\u7AE0\n")) {
+    utf16le += static_cast<char>(unit & 0xFF);
+    utf16le += static_cast<char>(unit >> 8);
+  }
+  const std::vector<Case> cases{
+      {"gbk",
+       std::string(200, 'x') + "\n\xB5\xDA"
+                               "1\xD5\xC2\n\xB5\xDA"
+                               "2\xD5\xC2\n",
+       FENMARK_GBK},
+      {"utf-16le", utf16le, FENMARK_UTF16LE},
+  };
+  struct Seen {
+    const fenmark_summary* summary;
+    int calls = 0;
+    fenmark_encoding encoding = FENMARK_UTF8;
+    std::uint64_t bytes = 0;
+  };
+  auto onHeading = [](const fenmark_heading*, void* user) {
+    auto* seen = static_cast<Seen*>(user);
+    if (seen->calls++ == 0) {
+      seen->encoding = seen->summary->encoding;
+      seen->bytes = seen->summary->bytes;
+    }
+    return 0;
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string book = dir.File(std::string(c.name) + ".txt");
+    test::WriteFile(book, c.bytes);
+    for (const fenmark_rules rules : {FENMARK_RULES_LEGACY, FENMARK_RULES_EXTENDED}) {
+      const fenmark_options options = test::RulesOptions(rules);
+      fenmark_summary fromFile{};
+      Seen seenInFile{&fromFile};
+      EXPECT_EQ(fenmark_scan_file(book.c_str(), &options, onHeading, &seenInFile, &fromFile),
+                FENMARK_OK);
+      fenmark_summary fromMemory{};
+      Seen seenInMemory{&fromMemory};
+      EXPECT_EQ(fenmark_scan_memory(c.bytes.data(), c.bytes.size(), &options, onHeading,
+                                    &seenInMemory, &fromMemory),
+                FENMARK_OK);
+      for (const Seen* seen : {&seenInFile, &seenInMemory}) {
+        EXPECT_GT(seen->calls, 0);
+        EXPECT_EQ(seen->encoding, c.encoding);
+        EXPECT_EQ(seen->bytes, c.bytes.size());
+        EXPECT_EQ(seen->summary->headings, static_cast<std::uint64_t>(seen->calls));
+      }
+    }
+  }
+}
+
 TEST(ModernApi, TitlesAreValidUtf8) {
   // UTF-16LE with a mark: 第1章 and a lone high surrogate.
   const std::u16string text = u"\uFEFFx\n第1章\xD800z\n" + std::u16string(60, u'y');
@@ -251,6 +313,39 @@ TEST(ModernApi, ManyThreadsAtOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t k = 0; k < books.size(); ++k) EXPECT_EQ(together[k], alone[k]) << books[k];
+}
+
+// Numbered lines that begin again at 1 in each 第 chapter are its sections: they carry the
+// chapter, the legacy rules give none of them, and a later volume ends the chapter.
+TEST(ModernApi, SectionsCarryTheirChapter) {
+  std::u16string text;
+  auto add = [&](const char16_t* line) {
+    text += line;
+    text += u"\n\n";
+    for (int p = 0; p < 6; ++p) text += u"　　日子如流水，一天又过去了。\n";
+  };
+  for (const char16_t* line : {u"第一章 起", u"1.甲", u"2.乙", u"3.丙", u"第二章 承", u"1.丁",
+                               u"2.戊", u"第三章 转", u"1.己", u"2.庚"})
+    add(line);
+  std::string book;
+  AppendUtf8(text, book);
+  fenmark_options options{sizeof(fenmark_options), FENMARK_RULES_EXTENDED, 0};
+  std::vector<Got> got;
+  ASSERT_EQ(fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &got, nullptr),
+            FENMARK_OK);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0].level, FENMARK_CHAPTER);
+  EXPECT_EQ(got[0].chapter, "");
+  EXPECT_EQ(got[1].level, FENMARK_SECTION);
+  EXPECT_EQ(got[1].text, "1.甲");
+  EXPECT_EQ(got[1].chapter, "第一章 起");
+  EXPECT_EQ(got[5].chapter, "第二章 承");
+  EXPECT_EQ(got[9].chapter, "第三章 转");
+  options.rules = FENMARK_RULES_LEGACY;
+  got.clear();
+  ASSERT_EQ(fenmark_scan_memory(book.data(), book.size(), &options, KeepHeading, &got, nullptr),
+            FENMARK_OK);
+  for (const Got& h : got) EXPECT_NE(h.level, FENMARK_SECTION) << h;
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ const std::u16string kHeadings =
     u"他是第一个到的。\n第 四 \n 章 分行\n序章\n楔子 旧事\n1.失业\n2.再就业\n浮生尽之第五章\n"
     u"浮生尽之第十章 一个很长很长的标题在这里写着\n星野变 三\n第六章 重复\n第六章 "
     u"重复\n\t第七章\t制表\n\u00A0第八章 不间断\n【12】括号\n"
-    u"Chapter 12\n卷二 山河\n番外三 后记\n尾声\n第九回 争宠爱金莲惹气　　正文在此一直写下去\n";
+    u"我与地坛（代序）\n时光之末   后记\n日出东方\u3000\nChapter 12\n卷二 山河\n番外三 "
+    u"后记\n尾声\n第九回 争宠爱金莲惹气　　正文在此一直写下去\n";
 
 TEST(RawScan, HeadingsAfterFillerOfEveryLengthAroundABlockEnd) {
   // Filler lines that put each heading's 第, its lead-in and its line end on both sides of the

@@ -25,8 +25,8 @@ class Collector final : public HeadingSink {
   explicit Collector(std::vector<CoreHeading>& out) : out_(out) {}
   bool OnHeading(const Heading& h) override {
     out_.push_back({std::u16string(h.text), std::u16string(h.volume), std::u16string(h.part),
-                    std::u16string(h.title), static_cast<int>(h.level), h.offset, h.length, h.line,
-                    h.blockEnd});
+                    std::u16string(h.chapter), std::u16string(h.title), static_cast<int>(h.level),
+                    h.offset, h.length, h.line, h.blockEnd});
     return true;
   }
 
@@ -38,8 +38,9 @@ class Collector final : public HeadingSink {
 
 std::ostream& operator<<(std::ostream& out, const CoreHeading& h) {
   return out << "{" << Show(h.text) << " | " << Show(h.volume) << " | " << Show(h.part) << " | "
-             << Show(h.title) << " level " << h.level << " at " << h.offset << "+" << h.length
-             << " line " << h.line << " block end " << h.blockEnd << "}";
+             << Show(h.chapter) << " | " << Show(h.title) << " level " << h.level << " at "
+             << h.offset << "+" << h.length << " line " << h.line << " block end " << h.blockEnd
+             << "}";
 }
 
 std::ostream& operator<<(std::ostream& out, const CoreScan& scan) {

@@ -14,13 +14,13 @@ namespace fenmark::test {
 
 // A heading as the core reports it, its strings copied.
 struct CoreHeading {
-  std::u16string text, volume, part, title;
+  std::u16string text, volume, part, chapter, title;
   int level = 0;
   std::uint64_t offset = 0, length = 0, line = 0, blockEnd = 0;
   bool operator==(const CoreHeading& o) const {
-    return text == o.text && volume == o.volume && part == o.part && title == o.title &&
-           level == o.level && offset == o.offset && length == o.length && line == o.line &&
-           blockEnd == o.blockEnd;
+    return text == o.text && volume == o.volume && part == o.part && chapter == o.chapter &&
+           title == o.title && level == o.level && offset == o.offset && length == o.length &&
+           line == o.line && blockEnd == o.blockEnd;
   }
 };
 std::ostream& operator<<(std::ostream& out, const CoreHeading& heading);

@@ -55,12 +55,13 @@ std::string Show(std::u16string_view text) {
 
 std::ostream& operator<<(std::ostream& out, const ApiHeading& g) {
   return out << "{" << g.text << " | " << g.volume << " | " << g.part << ", level " << g.level
-             << ", offset " << g.offset << ", length " << g.length << ", line " << g.line << "}";
+             << ", offset " << g.offset << ", length " << g.length << ", line " << g.line
+             << ", chapter " << g.chapter << "}";
 }
 
 int KeepHeading(const fenmark_heading* h, void* user) {
   static_cast<std::vector<ApiHeading>*>(user)->push_back(
-      {h->text, h->volume, h->part, h->level, h->offset, h->length, h->line});
+      {h->text, h->volume, h->part, h->level, h->offset, h->length, h->line, h->chapter});
   return 0;
 }
 

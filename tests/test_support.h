@@ -39,9 +39,10 @@ struct ApiHeading {
   std::string text, volume, part;
   int level = 0;
   std::uint64_t offset = 0, length = 0, line = 0;
+  std::string chapter;
   bool operator==(const ApiHeading& o) const {
     return text == o.text && volume == o.volume && part == o.part && level == o.level &&
-           offset == o.offset && length == o.length && line == o.line;
+           offset == o.offset && length == o.length && line == o.line && chapter == o.chapter;
   }
 };
 std::ostream& operator<<(std::ostream& out, const ApiHeading& heading);

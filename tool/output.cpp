@@ -17,6 +17,8 @@ const char* LevelName(fenmark_level level) {
       return "volume";
     case FENMARK_PART:
       return "part";
+    case FENMARK_SECTION:
+      return "section";
     case FENMARK_CHAPTER:
       break;
   }

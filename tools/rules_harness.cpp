@@ -3,11 +3,13 @@
 // books; the library's pipeline feeds the same rules block by block.
 //
 //   rules_harness [--enc gbk|big5|utf-8|utf-16le | --manifest MANIFEST.tsv] [--off RULE,...]
-//                 [--forms] [--scheme] [--bench N] BOOK
+//                 [--forms] [--scheme] [--guards] [--bench N] BOOK
 //
 // --off switches rules off by name (indent, wide, guards, decorations, prologue, numbered,
-// shared, standalone) to measure each one's gain; --forms adds each heading's shape to its entry;
-// --scheme prints the shapes the book's scheme takes (to stderr); --bench N times N scans of the
+// shared, standalone, spacing, contents) to measure each one's gain; --forms adds each heading's
+// shape to its entry;
+// --scheme prints the shapes the book's scheme takes (to stderr); --guards prints, instead of the
+// headings, the lines a named guard turned away, with the guard; --bench N times N scans of the
 // decoded book against the legacy 第 scan and prints the figures instead.
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,7 @@
 
 #include "core/codecs/codepages.h"
 #include "core/parse/extended/classify.h"
+#include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/line_split.h"
 #include "core/parse/extended/rules.h"
 #include "core/parse/heading_parser.h"
@@ -158,16 +161,10 @@ Line LineAt(const std::vector<BookLine>& lines, std::size_t i) {
               i + 1 < lines.size() ? cut(lines[i + 1].text) : std::u16string_view()};
 }
 
-const char* FormName(Form form) {
-  static const char* const kNames[] = {
-      "none",          "di",           "prologue",    "juan",        "arabic-dot",
-      "arabic-comma",  "arabic-space", "arabic-mark", "arabic-bare", "chinese-comma",
-      "chinese-space", "chinese-bare", "latin",       "named",       "title-numeral"};
-  return kNames[static_cast<std::size_t>(form)];
-}
+const char* FormName(Form form) { return fenmark::extended::ShapeOf(form).name; }
 
 std::size_t RunRules(const Book& book, const Options& options, bool print, bool forms,
-                     bool showScheme) {
+                     bool showScheme, bool guards) {
   fenmark::extended::Rules rules(options);
   const auto& lines = book.lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -196,6 +193,21 @@ std::size_t RunRules(const Book& book, const Options& options, bool print, bool 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line line = LineAt(lines, i);
     const std::optional<fenmark::extended::Match> match = rules.Next(line);
+    if (guards) {
+      // The lines turned away by a named guard instead of the headings.
+      if (match || rules.rejected() == fenmark::extended::Guard::kNone ||
+          fenmark::extended::SkipIndent(line.text) == line.text.size())
+        continue;
+      const std::size_t unit = static_cast<std::size_t>(line.text.data() - book.text.data()) +
+                               fenmark::extended::SkipIndent(line.text);
+      std::cout << (first ? "" : ",\n") << "{\"offset\": " << ByteOffset(book, lines[i], unit)
+                << ", \"title\": " << JsonString(ToUtf8(line.text.substr(0, 80)))
+                << ", \"guard\": \""
+                << fenmark::extended::kGuardNames[static_cast<std::size_t>(rules.rejected())]
+                << "\"}";
+      first = false;
+      continue;
+    }
     if (!match) continue;
     ++found;
     if (!print) continue;
@@ -301,6 +313,7 @@ int main(int argc, char** argv) {
   std::string enc, manifest, path, off;
   bool forms = false;
   bool showScheme = false;
+  bool guards = false;
   int bench = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -316,13 +329,15 @@ int main(int argc, char** argv) {
       forms = true;
     } else if (arg == "--scheme") {
       showScheme = true;
+    } else if (arg == "--guards") {
+      guards = true;
     } else {
       path = arg;
     }
   }
   if (path.empty() || (enc.empty() && (manifest.empty() || !ReadManifest(manifest, path, enc)))) {
     std::cerr << "usage: rules_harness (--enc ENC | --manifest MANIFEST.tsv) [--off RULES] "
-                 "[--forms] [--scheme] [--bench N] BOOK\n";
+                 "[--forms] [--scheme] [--guards] [--bench N] BOOK\n";
     return 2;
   }
   Options options;
@@ -331,7 +346,8 @@ int main(int argc, char** argv) {
       {"indent", &Options::indent},      {"wide", &Options::wideNumerals},
       {"guards", &Options::proseGuards}, {"decorations", &Options::decorations},
       {"prologue", &Options::prologue},  {"numbered", &Options::numbered},
-      {"shared", &Options::sharedLine},  {"standalone", &Options::standalone}};
+      {"shared", &Options::sharedLine},  {"standalone", &Options::standalone},
+      {"spacing", &Options::spacing},    {"contents", &Options::frontContents}};
   for (std::string name; std::getline(offs, name, ',');) {
     const auto* rule = std::find_if(std::begin(kRules), std::end(kRules),
                                     [&](const auto& r) { return name == r.first; });
@@ -417,6 +433,6 @@ int main(int argc, char** argv) {
         (decode + extended) / (decode + legacy));
     return 0;
   }
-  RunRules(book, options, true, forms, showScheme);
+  RunRules(book, options, true, forms, showScheme, guards);
   return 0;
 }

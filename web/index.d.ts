@@ -1,5 +1,5 @@
 export type Encoding = "utf-8" | "utf-16be" | "utf-16le" | "gbk" | "big5";
-export type Level = "volume" | "part" | "chapter";
+export type Level = "volume" | "part" | "chapter" | "section";
 
 export interface Heading {
   /** The heading as it stands in the book, in UTF-8 JavaScript text. */
@@ -15,6 +15,8 @@ export interface Heading {
   length: number;
   /** Line number, counted from 1. */
   line: number;
+  /** A section's chapter heading ("" for any other level, or before the first chapter). */
+  chapter: string;
 }
 
 export interface ScanResult {

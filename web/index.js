@@ -3,9 +3,9 @@
 import createFenmarkModule from "./dist/fenmark-wasm.mjs";
 
 export const ENCODINGS = ["utf-8", "utf-16be", "utf-16le", "gbk", "big5"];
-export const LEVELS = ["volume", "part", "chapter"];
+export const LEVELS = ["volume", "part", "chapter", "section"];
 const RULE_IDS = { legacy: 0, extended: 1 };
-const WORDS_PER_HEADING = 13;
+const WORDS_PER_HEADING = 15;
 
 async function wasmBytes() {
   const url = new URL("./dist/fenmark-wasm.wasm", import.meta.url);
@@ -78,6 +78,7 @@ export function scan(bytes, { rules = defaultRules } = {}) {
         offset: wide(k + 7),
         length: wide(k + 9),
         line: wide(k + 11),
+        chapter: text(words[k + 13], words[k + 14]),
       };
     }
     return { encoding: ENCODINGS[wasm._fm_encoding()], headings };

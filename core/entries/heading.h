@@ -12,6 +12,7 @@ struct Heading {
   std::u16string_view text;    // the heading's own text, trimmed, TAB as space
   std::u16string_view volume;  // the volume it belongs to, "" when none (and for a volume)
   std::u16string_view part;    // the part it belongs to, "" when none (and for a volume or part)
+  std::u16string_view chapter;  // a section's chapter, "" when none (and for any other level)
   std::u16string_view title;   // the composed title of the legacy list, spaces included
   HeadingLevel level = HeadingLevel::kChapter;
   std::uint64_t offset = 0;  // byte of its first character in the book

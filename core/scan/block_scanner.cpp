@@ -83,6 +83,7 @@ void Store(const ParsedHeading& parsed, std::size_t position, const HeadingState
       heading.volume = state.volumeTitle;
       break;
     case HeadingLevel::kChapter:
+    case HeadingLevel::kSection:  // never from the legacy rules
       heading.text = state.chapterTitle;
       heading.volume = state.volumeTitle;
       heading.part = state.partTitle;

@@ -15,16 +15,25 @@ bool ExtendedHeadings::Take(std::u16string_view lineText, const extended::Match&
       heading.level = HeadingLevel::kVolume;
       volume_ = text_;
       part_.clear();
+      chapter_.clear();
       break;
     case extended::Level::kPart:
       heading.level = HeadingLevel::kPart;
       heading.volume = volume_;
       part_ = text_;
+      chapter_.clear();
       break;
     case extended::Level::kChapter:
       heading.level = HeadingLevel::kChapter;
       heading.volume = volume_;
       heading.part = part_;
+      chapter_ = text_;
+      break;
+    case extended::Level::kSection:
+      heading.level = HeadingLevel::kSection;
+      heading.volume = volume_;
+      heading.part = part_;
+      heading.chapter = chapter_;
       break;
   }
   heading.title = heading.text;

@@ -1,5 +1,5 @@
-// Turns the extended rules' matches into headings: the volume and part each belongs to, its text
-// with TAB as a space, and where it stands in the book.
+// Turns the extended rules' matches into headings: the volume, part and chapter each belongs to,
+// its text with TAB as a space, and where it stands in the book.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ class ExtendedHeadings {
   std::u16string text_;
   std::u16string volume_;
   std::u16string part_;
+  std::u16string chapter_;
 };
 
 }  // namespace fenmark

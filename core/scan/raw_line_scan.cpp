@@ -178,15 +178,35 @@ class RawLineWalker {
     const std::size_t window =
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
     const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
+    if (markerNear) return true;
+    const unsigned char* rest = bytes + at;
+    const std::size_t restSize = size - at;
+    auto endsLikePrologue = [](char16_t ch) { return extended::IsPrologueEnd(ch); };
+    auto endsInNumeral = [](char16_t ch) { return extended::IsNumeral(ch); };
     return extended::ShortLineMayHoldHeading(
-        markerNear, titleNumerals && MayEndInNumeral(bytes + at, size - at), titleNumerals);
+        false, MayEndWith(rest, restSize, endsLikePrologue),
+        titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
   }
 
-  // False only when the line's last character, trailing white space aside, is no numeral. Only
-  // UTF-8 is read backwards; in GBK and Big5 a character's start is not known from behind.
-  bool MayEndInNumeral(const unsigned char* bytes, std::size_t size) const {
-    if (encoding_.codePage() != kCodePageUtf8) return true;
+  // False only when the line's last character, trailing white space aside, is known and fails
+  // ends. UTF-8 is read back to the last character's first byte; in GBK and Big5, where a
+  // character's start is not known from behind, a last byte below 0x80 may stand alone or end a
+  // pair, and both are asked.
+  template <typename Ends>
+  bool MayEndWith(const unsigned char* bytes, std::size_t size, Ends&& ends) const {
     std::size_t end = size;
+    if (encoding_.codePage() != kCodePageUtf8) {
+      while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
+      if (end == 0) return true;
+      const unsigned char last = bytes[end - 1];
+      char16_t pair = 0;
+      std::size_t length = 0;
+      const bool paired =
+          end >= 2 && encoding_.FirstChar(bytes + end - 2, 2, &pair, &length) && length == 2;
+      if (paired && extended::IsIndentSpace(pair)) return true;
+      if (last >= 0x80 && !paired) return true;
+      return (paired && ends(pair)) || ends(last < 0x80 ? char16_t{last} : u'?');
+    }
     for (;;) {
       std::size_t start = end;
       while (start > 0 && end - start < 3 && (bytes[start - 1] & 0xC0) == 0x80) --start;
@@ -197,7 +217,7 @@ class RawLineWalker {
       if (!encoding_.FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
         return true;
       }
-      if (!extended::IsIndentSpace(ch)) return extended::IsNumeral(ch);
+      if (!extended::IsIndentSpace(ch)) return ends(ch);
       end = start;
     }
   }
@@ -271,7 +291,14 @@ class RawLineWalker {
   }
 
   ScanStatus Judge(RawLine& previous, RawLine& line, RawLine& next) {
-    if (!line.candidate) return ScanStatus::kDone;
+    if (!line.candidate) {
+      ++skipped_;
+      return ScanStatus::kDone;
+    }
+    if (skipped_ > 0) {
+      rules_.Skip(skipped_);
+      skipped_ = 0;
+    }
     Decode(previous);
     Decode(line);
     Decode(next);
@@ -296,6 +323,7 @@ class RawLineWalker {
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
+  std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
   RememberedSearch cr_;
   RememberedSearch ps_;
 };

@@ -20,7 +20,8 @@ def text_line(h) -> str:
 
 def json_object(h, encoding: str) -> str:
     fields = {"offset": h.offset, "length": h.length, "line": h.line, "level": h.level,
-              "volume": h.volume, "part": h.part, "text": h.text, "encoding": encoding}
+              "volume": h.volume, "part": h.part, "text": h.text, "chapter": h.chapter,
+              "encoding": encoding}
     return json.dumps(fields, ensure_ascii=False)
 
 

@@ -9,7 +9,7 @@ _NAME = {"win32": "fenmark.dll", "darwin": "libfenmark.dylib"}.get(sys.platform,
 
 ENCODINGS = ("utf-8", "utf-16be", "utf-16le", "gbk", "big5")  # by fenmark_encoding
 E_OPEN, E_READ = -2, -3  # FENMARK_E_OPEN, FENMARK_E_READ
-LEVELS = ("volume", "part", "chapter")  # by fenmark_level
+LEVELS = ("volume", "part", "chapter", "section")  # by fenmark_level
 RULES = {"extended": 0, "legacy": 1}  # fenmark_rules
 
 
@@ -22,6 +22,7 @@ class CHeading(ctypes.Structure):
         ("offset", ctypes.c_uint64),
         ("length", ctypes.c_uint64),
         ("line", ctypes.c_uint64),
+        ("chapter", ctypes.c_char_p),
     ]
 
 

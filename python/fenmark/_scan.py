@@ -12,7 +12,7 @@ from ._errors import Error, error_for
 from ._library import lib
 
 Rules = Literal["extended", "legacy"]
-Level = Literal["volume", "part", "chapter"]
+Level = Literal["volume", "part", "chapter", "section"]
 Encoding = Literal["utf-8", "utf-16be", "utf-16le", "gbk", "big5"]
 # A path is a str or an os.PathLike (of str or bytes); bytes-like objects and mmap are the book's
 # content. A path given as bytes goes through path=.
@@ -31,6 +31,7 @@ class Heading:
     offset: int  # byte offset of the heading's first character in the input
     length: int  # bytes to the end of its line, the line end excluded
     line: int  # 1-based
+    chapter: str = ""  # a section's enclosing chapter heading's text, "" when none
 
 
 def _text(raw: Optional[bytes]) -> str:
@@ -92,7 +93,8 @@ def _headings(result) -> Tuple[List[Heading], Encoding]:
     for k in range(r.summary.headings):
         h = _library.CHeading.from_address(base + k * step)
         headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
-                                _library.LEVELS[h.level], h.offset, h.length, h.line))
+                                _library.LEVELS[h.level], h.offset, h.length, h.line,
+                                _text(h.chapter)))
     return headings, _library.ENCODINGS[r.summary.encoding]
 
 

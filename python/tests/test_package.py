@@ -12,7 +12,7 @@ def test_typed_with_literals():
     hints = typing.get_type_hints(fenmark.scan)
     assert typing.Literal["extended", "legacy"] in typing.get_args(hints["rules"])
     levels = typing.get_type_hints(fenmark.Heading)["level"]
-    assert set(typing.get_args(levels)) == {"volume", "part", "chapter"}
+    assert set(typing.get_args(levels)) == {"volume", "part", "chapter", "section"}
     assert set(typing.get_args(typing.get_type_hints(fenmark.detect)["return"])) == {
         "utf-8", "utf-16be", "utf-16le", "gbk", "big5"}
 

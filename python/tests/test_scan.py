@@ -258,3 +258,15 @@ def test_an_exception_while_taking_a_heading_is_raised_not_dropped(monkeypatch):
 def test_version_is_major_minor_patch():
     assert fenmark.version() == fenmark.__version__
     assert [part.isdigit() for part in fenmark.version().split(".")] == [True] * 3
+
+
+def test_sections_carry_their_chapter():
+    # Numbered lines that begin again at 1 in each 第 chapter are its sections.
+    body = "\n\n" + "　　日子如流水，一天又过去了。\n" * 6
+    lines = ["第一章 起", "1.甲", "2.乙", "3.丙", "第二章 承", "1.丁", "2.戊", "第三章 转", "1.己"]
+    data = "".join(line + body for line in lines).encode("utf-8")
+    got = [(h.text, h.level, h.chapter) for h in fenmark.scan(data, rules="extended")]
+    assert got[:3] == [("第一章 起", "chapter", ""), ("1.甲", "section", "第一章 起"),
+                       ("2.乙", "section", "第一章 起")]
+    assert got[-1] == ("1.己", "section", "第三章 转")
+    assert all(h.level != "section" for h in fenmark.scan(data, rules="legacy"))

@@ -13,8 +13,8 @@
 namespace {
 
 // Per heading: level, then (start, length) in the string pool of text, volume and part, then
-// offset, length and line as low and high words.
-constexpr std::size_t kWordsPerHeading = 13;
+// offset, length and line as low and high words, then (start, length) of chapter.
+constexpr std::size_t kWordsPerHeading = 15;
 
 // A string that repeats from heading to heading, pooled once while it stays the same.
 struct Repeated {
@@ -26,7 +26,7 @@ struct Repeated {
 struct Packed {
   std::vector<std::uint32_t> words;
   std::string pool;
-  Repeated volume, part;
+  Repeated volume, part, chapter;
   fenmark_summary summary{};
 };
 
@@ -58,12 +58,14 @@ int OnHeading(const fenmark_heading* h, void*) {
   const std::uint32_t textAt = Pool(h->text, &textLength);
   PoolRepeated(h->volume, packed.volume);
   PoolRepeated(h->part, packed.part);
+  PoolRepeated(h->chapter, packed.chapter);
   packed.words.insert(packed.words.end(),
                       {static_cast<std::uint32_t>(h->level), textAt, textLength, packed.volume.at,
                        packed.volume.length, packed.part.at, packed.part.length});
   PushWide(h->offset);
   PushWide(h->length);
   PushWide(h->line);
+  packed.words.insert(packed.words.end(), {packed.chapter.at, packed.chapter.length});
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/di_heading.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numbered.h"
@@ -17,14 +18,17 @@ constexpr std::size_t kMaxNamedUnits = 30;
 // 正文 标题: a named heading behind a site's prefix.
 Candidate ParseNamed(std::u16string_view text, std::size_t from, bool sharedLine) {
   const std::size_t end = HeadingTextEnd(text, from, sharedLine);
-  if (end == from || end - from > kMaxNamedUnits) return {};
-  for (std::size_t k = from; k < end; ++k) {
-    if (IsSentenceMark(text[k])) return {};
-  }
+  if (end == from || end - from > kMaxNamedUnits || HoldsSentence(text, from, end)) return {};
   Candidate found;
   found.form = Form::kNamed;
   found.begin = from;
   found.end = end;
+  // 正文 1.1 标题: a section numbered inside its chapter.
+  std::size_t i = from;
+  while (i < end && IsArabicDigit(text[i])) ++i;
+  if (i > from && i + 1 < end && (text[i] == u'.' || text[i] == u'．') &&
+      IsArabicDigit(text[i + 1]))
+    found.level = Level::kSection;
   return found;
 }
 
@@ -41,11 +45,26 @@ Candidate AfterSiteLead(std::u16string_view text, std::size_t from, const Option
   return found;
 }
 
+// The shapes a line's start gives.
+Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Options& options,
+                        bool numbered);
+
 }  // namespace
 
 Candidate ClassifyLine(std::u16string_view text, const Options& options, bool numbered) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return {};
+  Candidate found = ClassifyStart(text, from, options, numbered);
+  if (found.form == Form::kNone && found.guard == Guard::kNone && options.prologue &&
+      EndsLikePrologue(text))
+    found = ParseTrailingPrologue(text, from);
+  return found;
+}
+
+namespace {
+
+Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Options& options,
+                        bool numbered) {
   const char16_t first = text[from];
   if (!IsHeadingStarter(first)) {
     // Only a short line can still be one: a title with 第 after it (浮生尽之第一章) or with a
@@ -66,8 +85,8 @@ Candidate ClassifyLine(std::u16string_view text, const Options& options, bool nu
     return AfterSiteLead(text, from, options, numbered);
   if (options.prologue) {
     // A prologue word may stand in brackets: 【楔子】, [番外] 深夜.
-    const bool bracketed = (first == u'【' || first == u'[') && from + 1 < text.size() &&
-                           CanStartPrologue(text[from + 1]);
+    const bool bracketed = lexicon::Contains(lexicon::kOpenBrackets, first) &&
+                           from + 1 < text.size() && CanStartPrologue(text[from + 1]);
     if (CanStartPrologue(first) || bracketed) {
       Candidate found = ParsePrologue(text, bracketed ? from + 1 : from, options.sharedLine);
       if (found.form != Form::kNone) {
@@ -82,12 +101,12 @@ Candidate ClassifyLine(std::u16string_view text, const Options& options, bool nu
     if (led.form != Form::kNone) return led;
   }
   if (!options.numbered || !numbered) return {};
-  if (IsNumeral(first) || first == u'【' || first == u'[' || first == u'〔' || first == u'（' ||
-      first == u'(')
+  if (IsNumeral(first) || lexicon::Contains(lexicon::kOpenBrackets, first))
     return ParseNumbered(text, from, options.sharedLine);
   if (first == u'C' || first == u'c' || first == u'P' || first == u'p')
     return ParseLatin(text, from, options.sharedLine);
   return ParseTitleNumeral(text, from);
 }
 
+}  // namespace
 }  // namespace fenmark::extended

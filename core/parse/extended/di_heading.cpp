@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
@@ -14,48 +15,51 @@ namespace {
 constexpr char16_t kMarker = u'第';
 
 bool UnitLevel(char16_t ch, bool narrow, Level& level) {
-  switch (ch) {
-    case u'册':
-    case u'卷':
-      level = Level::kVolume;
-      return true;
-    case u'部':
-    case u'季':
-      level = Level::kPart;
-      return true;
-    case u'集':
-    case u'章':
-    case u'回':
-    case u'节':
-      level = Level::kChapter;
-      return true;
-    case u'冊':
-      level = Level::kVolume;
-      return !narrow;
-    case u'節':
-    case u'幕':
-    case u'话':
-    case u'話':
-    case u'篇':
-      level = Level::kChapter;
-      return !narrow;
-    default:
-      return false;
+  for (const lexicon::Unit& unit : lexicon::kUnits) {
+    if (unit.ch == ch) {
+      level = unit.level;
+      return unit.legacy || !narrow;
+    }
   }
+  return false;
 }
 
-// What follows the unit up to end makes the run prose.
-bool ReadsAsProse(std::u16string_view text, std::size_t unit, std::size_t end) {
+// The guard that what follows the unit up to end trips, making the run prose.
+Guard ProseGuard(std::u16string_view text, std::size_t unit, std::size_t end) {
   const std::size_t after = unit + 1;
-  if (after >= end) return false;
-  // The lead of a list: 第一册<七星鲁王宫>，包括：
-  if (text[end - 1] == u'：' || text[end - 1] == u':') return true;
+  if (after >= end) return Guard::kNone;
+  if (text[end - 1] == u'：' || text[end - 1] == u':') return Guard::kListLead;
   const char16_t next = text[after];
-  if (IsSentenceMark(next)) return true;
-  if (IsTitleSeparator(next)) return false;
-  // A title straight after the unit: short, no clause marks, no sentence particle or unit word.
-  if (text[unit] == u'篇' || IsProseAfterUnit(text[unit], next)) return true;
-  for (std::size_t i = after; i < end; ++i) {
+  if (IsSentenceMark(next)) return Guard::kMarkAfterUnit;
+  if (IsTitleSeparator(next)) return Guard::kNone;
+  // A title straight after the unit: no sentence particle or unit word.
+  return text[unit] == u'篇' || IsProseAfterUnit(text[unit], next) ? Guard::kUnitWord
+                                                                   : Guard::kNone;
+}
+
+// After the unit, only the part's name in 《》 and 完: 第一部《孤身墓中》完 closes the part.
+bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end) {
+  if (end < from + 4 || text[end - 1] != u'完' || text[end - 2] != u'》') return false;
+  std::size_t i = from;
+  while (i < end && IsIndentSpace(text[i])) ++i;
+  return text[i] == u'《' && text.substr(i, end - 1 - i).find(u'》') == end - 2 - i;
+}
+
+Candidate Rejected(Guard guard) {
+  Candidate found;
+  found.guard = guard;
+  return found;
+}
+
+// How a paragraph ends, and a heading does not.
+bool EndsSentence(char16_t ch) {
+  return IsSentenceMark(ch) || ch == u'．' || ch == u'.' || ch == u'”' || ch == u'」' || ch == u'…';
+}
+
+// A clause mark in a title straight after the unit (第三节比赛结束的时候，…) reads as a sentence,
+// unless the line stands alone as headings do.
+bool HoldsClauseMark(std::u16string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < end; ++i) {
     if (IsClausePunctuation(text[i])) return true;
   }
   return false;
@@ -86,17 +90,39 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   }
   Level level = Level::kChapter;
   if (digits == 0 || i >= text.size() || !UnitLevel(text[i], narrow, level)) return {};
-  const std::size_t end = HeadingTextEnd(text, begin, options.sharedLine);
-  if (options.proseGuards && (end - begin > kMaxHeadingUnits || ReadsAsProse(text, i, end)))
-    return {};
+  // Two units in one heading, 第二十一集第164章飘渺，重逢: the inner one is the chapter, and its
+  // title is judged as any title after a unit.
+  if (i + 1 < text.size() && text[i + 1] == kMarker) {
+    Candidate inner = ParseDiHeading(text, begin, i + 1, options, apart);
+    if (inner.form != Form::kNone) return inner;
+  }
+  std::size_t end = HeadingTextEnd(text, begin, options.sharedLine);
+  bool wordAlone = false;
+  if (options.proseGuards) {
+    // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
+    // title is one even when the line runs on.
+    if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
+    Guard guard = ProseGuard(text, i, end);
+    if (guard == Guard::kNone && ClosesPart(text, i + 1, end)) guard = Guard::kPartEnd;
+    // A unit word that ends the line (第三部分 alone) names a part of the book; set off by a blank
+    // line it is a heading, while 第一部分，… goes on as a sentence.
+    wordAlone = guard == Guard::kUnitWord && i + 2 == end && text[i] != u'篇' &&
+                !lexicon::Contains(lexicon::kParticles, text[i + 1]);
+    if (guard != Guard::kNone && !wordAlone) return Rejected(guard);
+  }
+  const bool clauseMark = options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
+                          HoldsClauseMark(text, i + 1, end);
+  if (clauseMark && (apart || EndsSentence(text[end - 1]))) return Rejected(Guard::kClauseInTitle);
   if (apart && options.proseGuards && i + 1 < end && !IsTitleSeparator(text[i + 1]) &&
       !IsDecoration(text[i + 1]))
-    return {};
+    return Rejected(Guard::kNotApart);
+  const bool clause = clauseMark || wordAlone;
   Candidate found;
   found.form = Form::kDi;
   found.level = level;
   found.begin = begin;
   found.end = end;
+  found.needsAlone = clause;
   // Spaces inside the run ("第 十一 回") are not part of the number.
   std::u16string_view run = text.substr(firstDigit, lastDigit - firstDigit);
   found.number = NumeralValue(run);
@@ -115,8 +141,13 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
     // The legacy lead-in alone.
     return spaced ? ParseDiHeading(text, at, at, options, true) : Candidate{};
   }
-  for (char16_t ch : lead) {
-    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"') return {};
+  // 、 after a digit or a decoration is the number's mark (5、第5章, ☆、第一章), a decoration;
+  // anywhere else it joins a sentence's clauses.
+  for (std::size_t k = 0; k < lead.size(); ++k) {
+    const char16_t ch = lead[k];
+    if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
+    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"')
+      return Rejected(Guard::kLeadSentence);
   }
   if (spaced) return ParseDiHeading(text, at, at, options, true);
   if (!options.decorations) return {};

@@ -6,7 +6,7 @@
 
 namespace fenmark::extended {
 
-enum class Level { kVolume, kPart, kChapter };
+enum class Level { kVolume, kPart, kChapter, kSection };
 
 // One line without its line end (LF, CR LF, lone CR, U+2029); the caller may cut it to its first
 // kMaxLineUnits units. previous/next are the neighbouring lines (empty at the book's edges).

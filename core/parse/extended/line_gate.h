@@ -1,10 +1,30 @@
 // The first look at every line: whether it can hold a heading at all. Inline, since it runs on
-// every line of the book and turns away nearly all of them.
+// every line of the book and turns away nearly all of them. This is the one place that says which
+// lines the rules look at; a pre-filter that hands the rules only candidate lines must hand on
+// every line this contract names, with its neighbours (blank or not), and may drop the rest.
+//
+// A candidate line is, after its indentation (U+3000, TAB, U+0020, U+00A0):
+//   1. a line whose first character is in kHeadingStarters (第 正 卷, every Chinese numeral, the
+//      first character of every prologue word) or in kOtherStarters (ASCII and full-width
+//      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○);
+//   2. a line of at most kMaxHeadingUnits (60) units from its first character that begins with an
+//      ideograph and holds a 第 within its first kMarkerWindow (13) units (浮生尽之第一章);
+//   3. in a book whose scheme has title-numeral stems, such a short line ending in a numeral
+//      (星野变 三);
+//   4. such a short line ending in a closing bracket or in the last character of a prologue word
+//      (我与地坛（代序）, 时光之末   后记);
+//   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
+//      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
+// Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
+// standalone spread, which reads only its length and its neighbours); Rules::Next classifies only
+// lines of kinds 1-5. The first pass (Observe) needs every line of the sample for the
+// standalone spread's line count; a pre-filter may hand it blank and long lines as counts only.
 #pragma once
 
 #include <string_view>
 
 #include "core/parse/extended/cjk_bits.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
 #include "core/sse2.h"
@@ -13,20 +33,58 @@ namespace fenmark::extended {
 
 // Ideographs that begin a heading: 第, 正 (正文), 卷, Chinese numerals, the first characters of
 // prologue words.
-inline constexpr CjkBits kHeadingStarters(
-    u"第正卷"
-    u"零一二三四五六七八九十两兩百千万萬壹贰貳叁參肆伍陆陸柒捌玖拾佰仟廿卅"
-    u"序楔引前番尾后後终終大外附代自跋出");
+constexpr CjkBits MakeHeadingStarters() {
+  CjkBits bits(lexicon::kOtherStarters);
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  return bits;
+}
+inline constexpr CjkBits kHeadingStarters = MakeHeadingStarters();
 
-// Marks that may stand before a 第 as decoration: ===第3章===, 5.第5章, 【第一章】.
-bool IsDecoration(char16_t ch);
+// Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】), digits
+// included.
+constexpr UnitBits MakeDecorations() {
+  UnitBits bits(lexicon::kDecorations);
+  bits.Add(u"0123456789０１２３４５６７８９");
+  return bits;
+}
+inline constexpr UnitBits kDecorations = MakeDecorations();
 
-// Below the ideographs: digits, brackets, C/P (Chapter, Part), 〇 ○ and decorations.
-bool IsOtherStarter(char16_t ch);
+// Below the ideographs: decorations and digits, brackets, C/P (Chapter, Part), 〇 ○.
+constexpr UnitBits MakeOtherStarters() {
+  UnitBits bits = MakeDecorations();
+  bits.Add(lexicon::kLatinStarters).Add(lexicon::kOpenBrackets);
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
+    if (!CjkBits::IsIdeograph(numeral.ch)) bits.Add(numeral.ch);
+  }
+  return bits;
+}
+inline constexpr UnitBits kOtherStarters = MakeOtherStarters();
 
-inline bool IsHeadingStarter(char16_t ch) {
+constexpr bool IsDecoration(char16_t ch) { return kDecorations.Has(ch); }
+constexpr bool IsOtherStarter(char16_t ch) { return kOtherStarters.Has(ch); }
+
+constexpr bool IsHeadingStarter(char16_t ch) {
   return CjkBits::IsIdeograph(ch) ? kHeadingStarters.Has(ch) : IsOtherStarter(ch);
 }
+
+// Every word the classifier looks for at a line's start passes the gate.
+constexpr bool GateTakesEveryStart() {
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (!kHeadingStarters.Has(word[0])) return false;
+  }
+  for (char16_t ch : lexicon::kOpenBrackets) {
+    if (!kOtherStarters.Has(ch)) return false;
+  }
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
+    if (!IsHeadingStarter(numeral.ch)) return false;
+  }
+  for (char16_t ch : lexicon::kTitleMarks) {
+    if (!kDecorations.Has(ch)) return false;
+  }
+  return kHeadingStarters.Has(u'第');
+}
+static_assert(GateTakesEveryStart(), "the gate lets through every start the classifier takes");
 
 // A 第 after a lead stands within this many units of the line's first character.
 inline constexpr std::size_t kMarkerWindow = 13;
@@ -51,6 +109,28 @@ inline bool HasMarkerNear(std::u16string_view text, std::size_t from) {
   return false;
 }
 
+// The last characters of the prologue words: a short line ending in one, or in a closing
+// bracket, may end in a prologue word (我与地坛（代序）).
+constexpr CjkBits MakePrologueEnds() {
+  CjkBits bits;
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[word.size() - 1]);
+  return bits;
+}
+inline constexpr CjkBits kPrologueEnds = MakePrologueEnds();
+
+// Whether a line's last character may end a prologue word.
+inline bool IsPrologueEnd(char16_t last) {
+  return CjkBits::IsIdeograph(last) ? kPrologueEnds.Has(last)
+                                    : lexicon::Contains(lexicon::kCloseBrackets, last);
+}
+
+// Whether the line's last character but trailing white space may end a prologue word.
+inline bool EndsLikePrologue(std::u16string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsIndentSpace(text[end - 1])) --end;
+  return end > 0 && IsPrologueEnd(text[end - 1]);
+}
+
 // Whether the line's last character but trailing white space is a numeral.
 inline bool EndsInNumeral(std::u16string_view text) {
   std::size_t end = text.size();
@@ -70,23 +150,25 @@ inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
 inline bool NeedsShortLineTest(char16_t first) {
   return CjkBits::IsIdeograph(first) && !kHeadingStarters.Has(first);
 }
-// The rest, for that short line: a 第 within kMarkerWindow units of its first character, or a
-// numeral last (trailing white space aside) when the scheme has title numerals.
-inline bool ShortLineMayHoldHeading(bool markerNear, bool endsInNumeral, bool titleNumerals) {
-  return markerNear || (titleNumerals && endsInNumeral);
+// The rest, for that short line: a 第 within kMarkerWindow units of its first character, a last
+// character (trailing white space aside) that may end a prologue word (IsPrologueEnd), or a
+// numeral last when the scheme has title numerals.
+inline bool ShortLineMayHoldHeading(bool markerNear, bool endsLikePrologue, bool endsInNumeral,
+                                    bool titleNumerals) {
+  return markerNear || endsLikePrologue || (titleNumerals && endsInNumeral);
 }
 
 // The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
-// near its start (浮生尽之第一章) or, when titleNumerals, ends in a numeral (星野变 三). A line of
-// indent alone holds none.
+// near its start (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a
+// numeral (星野变 三). A line of indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
   const char16_t first = text[from];
   if (!MayStartHeading(first, text.size() - from)) return false;
   if (!NeedsShortLineTest(first)) return true;
-  return ShortLineMayHoldHeading(HasMarkerNear(text, from), titleNumerals && EndsInNumeral(text),
-                                 titleNumerals);
+  return ShortLineMayHoldHeading(HasMarkerNear(text, from), EndsLikePrologue(text),
+                                 titleNumerals && EndsInNumeral(text), titleNumerals);
 }
 
 }  // namespace fenmark::extended

@@ -4,23 +4,18 @@
 
 namespace fenmark::extended {
 
-bool IsClausePunctuation(char16_t ch) {
-  switch (ch) {
-    case u'，':
-    case u'。':
-    case u'；':
-    case u'、':
-    case u',':
-    case u';':
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsClausePunctuation(char16_t ch) { return lexicon::Contains(lexicon::kClauseMarks, ch); }
 
 bool IsSentenceMark(char16_t ch) {
-  return IsClausePunctuation(ch) || ch == u'。' || ch == u'！' || ch == u'？' || ch == u'!' ||
-         ch == u'?';
+  return IsClausePunctuation(ch) || lexicon::Contains(lexicon::kSentenceEnds, ch);
+}
+
+bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < end; ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'。' || ch == u'；' || ch == u';') return true;
+  }
+  return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
 }
 
 std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool sharedLine) {
@@ -36,6 +31,44 @@ std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool shar
   }
   while (end > from && IsTrimSpace(text[end - 1])) --end;
   return end;
+}
+
+namespace {
+
+bool IsOpeningBracket(char16_t ch) { return lexicon::Contains(lexicon::kOpenBrackets, ch); }
+
+// An opening poem: 诗曰：, 词曰：, 诗云：.
+bool OpensPoem(std::u16string_view text, std::size_t i) {
+  return i + 2 < text.size() &&
+         (text[i] == u'诗' || text[i] == u'词' || text[i] == u'詩' || text[i] == u'詞') &&
+         (text[i + 1] == u'曰' || text[i + 1] == u'云') &&
+         (text[i + 2] == u'：' || text[i + 2] == u':');
+}
+
+std::size_t TrimBack(std::u16string_view text, std::size_t from, std::size_t end) {
+  while (end > from && (IsIndentSpace(text[end - 1]) || IsClausePunctuation(text[end - 1]))) --end;
+  return end;
+}
+
+}  // namespace
+
+std::size_t CutLongHeading(std::u16string_view text, std::size_t from, std::size_t title,
+                           std::size_t end) {
+  for (std::size_t i = title + 1; i < end; ++i) {
+    if (OpensPoem(text, i) || IsOpeningBracket(text[i])) {
+      const std::size_t cut = TrimBack(text, from, i);
+      if (cut > title && cut - from <= kMaxHeadingUnits) return cut;
+      break;
+    }
+  }
+  const std::size_t limit = from + kMaxHeadingUnits;
+  std::size_t lastBreak = 0;
+  for (std::size_t i = title; i < limit && i < end; ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'。' || ch == u'！' || ch == u'？') return i + 1;
+    if (IsIndentSpace(ch) || IsClausePunctuation(ch)) lastBreak = i;
+  }
+  return lastBreak >= title && lastBreak > 0 ? TrimBack(text, from, lastBreak) : limit;
 }
 
 std::size_t TrimmedLineEnd(std::u16string_view text, std::size_t from) {

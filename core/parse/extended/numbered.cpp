@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
 #include "core/parse/extended/prose_guards.h"
@@ -14,16 +15,6 @@ constexpr std::size_t kMaxChineseDigits = 8;
 // Longest line taken as title plus numeral.
 constexpr std::size_t kMaxTitleNumeralUnits = 24;
 constexpr std::size_t kMaxStemUnits = 16;
-
-// Titles may hold commas and question marks (为了钱，他忍！); a full stop or a closing colon
-// makes the line a sentence or the lead of a list.
-bool HoldsClause(std::u16string_view text, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i < end; ++i) {
-    const char16_t ch = text[i];
-    if (ch == u'。' || ch == u'；' || ch == u';') return true;
-  }
-  return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
-}
 
 std::size_t SkipSpaces(std::u16string_view text, std::size_t i, std::size_t end) {
   while (i < end && IsIndentSpace(text[i])) ++i;
@@ -61,6 +52,9 @@ Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
       return i + 1 < text.size() && IsArabicDigit(text[i + 1]) ? Form::kNone : Form::kArabicDot;
     }
     if (mark == u'、') return Form::kArabicComma;
+    // A digit after a dash makes a date or a range (2010-04-23, 1871-1881), not a heading.
+    if ((mark == u'-' || mark == u'—') && i + 1 < text.size() && IsArabicDigit(text[i + 1]))
+      return Form::kNone;
     if (mark == u'|' || mark == u'｜' || mark == u':' || mark == u'：' || mark == u'-' ||
         mark == u'—' || mark == u'_')
       return Form::kArabicMark;
@@ -73,9 +67,8 @@ Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
 
 Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedLine) {
   std::size_t i = from;
-  const char16_t open = text[i];
-  const bool bracket =
-      open == u'【' || open == u'[' || open == u'〔' || open == u'（' || open == u'(';
+  const std::size_t open = lexicon::kOpenBrackets.find(text[i]);
+  const bool bracket = open != std::u16string_view::npos;
   if (bracket) ++i;
   if (i >= text.size()) return {};
   const bool arabic = IsArabicDigit(text[i]);
@@ -90,12 +83,7 @@ Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedL
 
   Form form = Form::kNone;
   if (bracket) {
-    const char16_t close = open == u'【'   ? u'】'
-                           : open == u'['  ? u']'
-                           : open == u'（' ? u'）'
-                           : open == u'('  ? u')'
-                                           : u'〕';
-    if (i >= text.size() || text[i] != close) return {};
+    if (i >= text.size() || text[i] != lexicon::kCloseBrackets[open]) return {};
     form = Form::kArabicMark;
   } else {
     form = ShapeAfterRun(text, i, arabic);
@@ -108,7 +96,7 @@ Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedL
   if (i < end) ++i;
   const std::int64_t number = NumeralValue(text.substr(runStart, runEnd - runStart));
   if (number < 0) return {};
-  if (HoldsClause(text, SkipSpaces(text, i, end), end)) return {};
+  if (HoldsSentence(text, SkipSpaces(text, i, end), end)) return {};
   return Make(form, from, end, number);
 }
 
@@ -128,7 +116,7 @@ Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine
   while (i < end && IsArabicDigit(text[i])) ++i;
   if (i == runStart || i - runStart > kMaxArabicDigits) return {};
   if (i < end && !IsTitleSeparator(text[i]) && text[i] < 0x3000) return {};  // Part2b, chapter1s
-  if (HoldsClause(text, i, end)) return {};
+  if (HoldsSentence(text, i, end)) return {};
   return Make(Form::kLatin, from, end, NumeralValue(text.substr(runStart, i - runStart)));
 }
 
@@ -140,7 +128,7 @@ Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine)
   const std::size_t end = HeadingTextEnd(text, from, sharedLine);
   if (end - from > kMaxHeadingUnits || i > end || (i < end && !IsTitleSeparator(text[i])))
     return {};  // 卷一卷
-  if (HoldsClause(text, i, end)) return {};
+  if (HoldsSentence(text, i, end)) return {};
   Candidate found = Make(Form::kJuan, from, end, NumeralValue(text.substr(runStart, i - runStart)));
   found.level = Level::kVolume;
   return found;

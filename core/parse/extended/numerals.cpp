@@ -1,6 +1,7 @@
 #include "core/parse/extended/numerals.h"
 
 #include "core/parse/extended/cjk_bits.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/heading_parser.h"
 
 namespace fenmark::extended {
@@ -8,69 +9,21 @@ namespace {
 
 // Digit value 0-9, or the multiplier as a negative power of ten (-1 十 … -4 万); 99 otherwise.
 int ChineseValue(char16_t ch) {
-  switch (ch) {
-    case u'零':
-    case u'〇':
-    case u'○':
-      return 0;
-    case u'一':
-    case u'壹':
-      return 1;
-    case u'二':
-    case u'两':
-    case u'兩':
-    case u'贰':
-    case u'貳':
-      return 2;
-    case u'三':
-    case u'叁':
-    case u'參':
-      return 3;
-    case u'四':
-    case u'肆':
-      return 4;
-    case u'五':
-    case u'伍':
-      return 5;
-    case u'六':
-    case u'陆':
-    case u'陸':
-      return 6;
-    case u'七':
-    case u'柒':
-      return 7;
-    case u'八':
-    case u'捌':
-      return 8;
-    case u'九':
-    case u'玖':
-      return 9;
-    case u'十':
-    case u'拾':
-      return -1;
-    case u'百':
-    case u'佰':
-      return -2;
-    case u'千':
-    case u'仟':
-      return -3;
-    case u'万':
-    case u'萬':
-      return -4;
-    case u'廿':
-      return -20;  // 二十
-    case u'卅':
-      return -30;  // 三十
-    default:
-      return 99;
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
+    if (numeral.ch == ch) return numeral.value;
   }
+  return 99;
 }
 
 int ArabicValue(char16_t ch) { return ch <= u'9' ? ch - u'0' : ch - u'０'; }
 
-// Every Chinese numeral but 〇 and ○ is an ideograph.
-constexpr CjkBits kNumerals(
-    u"零一二三四五六七八九十两兩百千万萬壹贰貳叁參肆伍陆陸柒捌玖拾佰仟廿卅");
+constexpr CjkBits MakeNumerals() {
+  CjkBits bits;
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
+  return bits;
+}
+// The ideographs among the numerals (all but 〇 and ○).
+constexpr CjkBits kNumerals = MakeNumerals();
 
 }  // namespace
 

@@ -14,4 +14,8 @@ Candidate ParsePrologue(std::u16string_view text, std::size_t from, bool sharedL
 // True when ch can start a prologue word, to reject most lines with one comparison chain.
 bool CanStartPrologue(char16_t ch);
 
+// A short title that ends in a prologue word set apart, in brackets or after white space:
+// 我与地坛（代序）, 时光之末   后记. from is the first unit after the indentation.
+Candidate ParseTrailingPrologue(std::u16string_view text, std::size_t from);
+
 }  // namespace fenmark::extended

@@ -1,35 +1,41 @@
 #include "core/parse/extended/rules.h"
 
 #include "core/parse/extended/classify.h"
+#include "core/text/unicode.h"
 
 namespace fenmark::extended {
 namespace {
 
 // Standalone lines are looked for only where the sample shows them and no other scheme.
 constexpr std::size_t kMinStandaloneInSample = 3;
+constexpr std::size_t kStandalonePerDiHeading = 4;
 
-// Shapes that may go on from the scheme's last number. List shapes (1、 一、) may not: a list
-// inside chapter 1 would run on as chapters 2, 3 ….
-bool GoesOn(Form form) {
-  switch (form) {
-    case Form::kArabicDot:
-    case Form::kArabicSpace:
-    case Form::kArabicMark:
-    case Form::kArabicBare:
-    case Form::kChineseSpace:
-    case Form::kChineseBare:
-    case Form::kLatin:
-      return true;
-    default:
-      return false;
+// Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
+// 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
+bool GoesOn(Form form) { return IsNumberedForm(form); }
+
+bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
+
+// The line's shape, or none when the shape asks for a line set off by a blank line and this one
+// is not.
+Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
+  Candidate found = ClassifyLine(line.text, options, numbered);
+  if (found.needsAlone && !IsBlank(line.previous) && !IsBlank(line.next)) {
+    found = {};
+    found.guard = Guard::kNotSetOff;
   }
+  return found;
 }
 
 }  // namespace
 
-void Rules::Tally(const Line& line) {
-  const Candidate found = ClassifyLine(line.text, options_);
-  if (found.form != Form::kNone) tally_.Add(found);
+bool Rules::Tally(const Line& line) {
+  const Candidate found = ClassifyInPlace(line, options_, true);
+  if (found.form == Form::kNone) return false;
+  tally_.Add(found, observed_);
+  if (options_.frontContents)
+    contents_.Add(observed_, line.text.substr(found.begin, found.end - found.begin));
+  return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
 bool Rules::WantsWholeBook() const {
@@ -39,23 +45,38 @@ bool Rules::WantsWholeBook() const {
 
 void Rules::Decide() {
   scheme_ = tally_.Decide();
-  scheme_.standalone = options_.standalone && scheme_.IsEmpty() && standalone_.MakesScheme();
+  // Bare titles are the book's scheme when no numbered scheme holds and its 第 headings, if
+  // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
+  // there, a book of bare titles whose last part took numbers has many times more of them.
+  scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
+                       standalone_.count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
+                       standalone_.MakesScheme();
 }
 
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
-  const std::u16string_view title = StandaloneTitle(line);
+  const std::u16string_view title = StandaloneTitle(line, true);
   if (title.empty()) return std::nullopt;
   const auto begin = static_cast<std::size_t>(title.data() - line.text.data());
   return Match{begin, begin + title.size(), Level::kChapter};
 }
 
 std::optional<Match> Rules::Judge(const Line& line) {
-  const Candidate found = ClassifyLine(line.text, options_, scheme_.HasNumbered());
+  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered());
+  rejected_ = found.guard;
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
   const bool inScheme = scheme_.Accepts(found);
-  if (!inScheme && (!GoesOn(found.form) || lastNumber_ < 0 || found.number != lastNumber_ + 1 ||
-                    arabic != lastArabic_))
+  const bool numbered = IsNumberedForm(found.form);
+  const bool inList =
+      options_.spacing && numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
+  if (numbered) {
+    lastNumbered_ = judged_;
+    seenNumbered_ = true;
+  }
+  // A line that goes on from the scheme's last number in another shape (27 伊文斯 after
+  // 26．), standing apart from any other numbered line.
+  if (!inScheme && (!GoesOn(found.form) || inList || lastNumber_ < 0 ||
+                    found.number != lastNumber_ + 1 || arabic != lastArabic_))
     return std::nullopt;
   const std::u16string_view heading = line.text.substr(found.begin, found.end - found.begin);
   // The same heading again on the next line (a contents line before the chapter, or the heading
@@ -70,6 +91,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
     lastNumber_ = found.number;
     lastArabic_ = arabic;
   }
+  if (numbered && scheme_.numberedSections) return Match{found.begin, found.end, Level::kSection};
+  if (found.level == Level::kSection) return Match{found.begin, found.end, found.level};
   if (found.level == Level::kVolume) {
     if (heading == volume_) return std::nullopt;
     volume_.assign(heading);

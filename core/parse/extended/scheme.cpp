@@ -12,6 +12,9 @@ constexpr std::size_t kMinSteps = 4;
 constexpr std::size_t kMinDiChapters = 3;
 // A site prefix seen this often makes its named lines headings.
 constexpr std::size_t kMinSiteLeads = 3;
+// Chapters whose numbered lines begin again at 1 that make those lines sections: one chapter with
+// a numbered list inside is no scheme of sections.
+constexpr std::size_t kMinSectionedChapters = 2;
 // Stems followed at most; a book has one or two.
 constexpr std::size_t kMaxStems = 16;
 
@@ -19,42 +22,37 @@ constexpr std::size_t Index(Form form) { return static_cast<std::size_t>(form); 
 
 }  // namespace
 
-bool IsNumberedForm(Form form) { return form >= Form::kArabicDot && form <= Form::kLatin; }
-
-bool IsArabicForm(Form form) {
-  return (form >= Form::kArabicDot && form <= Form::kArabicBare) || form == Form::kLatin;
-}
-
 bool Scheme::Accepts(const Candidate& candidate) const {
-  switch (candidate.form) {
-    case Form::kNone:
-      return false;
-    case Form::kDi:
-    case Form::kPrologue:
-    case Form::kJuan:
-      return true;
-    case Form::kTitleNumeral:
-      return std::find(stems.begin(), stems.end(), candidate.stem) != stems.end();
-    default:
-      return forms[Index(candidate.form)];
-  }
+  if (ShapeOf(candidate.form).everyBook) return true;
+  if (candidate.form == Form::kTitleNumeral)
+    return std::find(stems.begin(), stems.end(), candidate.stem) != stems.end();
+  return forms[Index(candidate.form)];
 }
 
-void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny) {
+void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
+                        bool partBegins) const {
   if (number == run.last) return;
   ++run.seen;
-  const bool first = run.seen == 1 && (number == 0 || number == 1);
-  if (first || number == run.last + 1 || number == lastAny + 1) {
+  const bool apart = !spacing_ || run.seen == 1 || line - run.lastLine > kMaxListGap;
+  const bool one = number == 0 || number == 1;
+  const bool first = run.seen == 1 && one;
+  if (apart && (first || (partBegins && one) || number == run.last + 1 || number == lastAny + 1)) {
     ++run.steps;
   } else if (number < run.last) {
     ++run.restarts;
   }
   run.last = number;
+  run.lastLine = line;
 }
 
-void SchemeTally::Add(const Candidate& candidate) {
+void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
+  if (candidate.form == Form::kDi) {
+    ++diHeadings_;
+    lastDiLevel_ = candidate.level;
+  }
+  if (candidate.form == Form::kDi || candidate.form == Form::kJuan) diSinceNumbered_ = true;
   if (candidate.form == Form::kTitleNumeral) {
     auto it = std::find_if(stems_.begin(), stems_.end(),
                            [&](const Stem& s) { return s.title == candidate.stem; });
@@ -63,27 +61,48 @@ void SchemeTally::Add(const Candidate& candidate) {
       stems_.push_back({std::u16string(candidate.stem), {}});
       it = stems_.end() - 1;
     }
-    Count(it->run, candidate.number, it->run.last);
+    Count(it->run, candidate.number, it->run.last, line, false);
     return;
   }
   if (!IsNumberedForm(candidate.form)) return;
-  Count(runs_[Index(candidate.form)], candidate.number, lastAny_);
+  Run& run = runs_[Index(candidate.form)];
+  const std::size_t steps = run.steps;
+  const bool partBegins = spacing_ && diSinceNumbered_ && run.seen > 0;
+  Count(run, candidate.number, lastAny_, line, partBegins);
+  if (partBegins && run.steps > steps && candidate.number <= 1) {
+    ++diParts_;
+    if (lastDiLevel_ == Level::kChapter) ++diChapterParts_;
+  }
+  diSinceNumbered_ = false;
   lastAny_ = candidate.number;
 }
 
 Scheme SchemeTally::Decide() const {
   Scheme scheme;
   scheme.diChapters = diChapters_ >= kMinDiChapters;
-  for (std::size_t f = Index(Form::kArabicDot); f <= Index(Form::kLatin); ++f) {
+  for (const Shape& shape : kShapes) {
+    if (!shape.numbered) continue;
+    const std::size_t f = Index(shape.form);
     const Run& run = runs_[f];
     // Mostly in sequence and seldom starting again at 1 as lists do: then these numbers are the
     // book's chapters. A book with 第 chapters keeps its numbered lines as text unless they far
     // outnumber the 第 ones.
-    const bool diBook = diChapters_ >= kMinDiChapters && run.steps <= 4 * diChapters_;
+    // 第 chapters after which the numbers begin again are the parts the numbered chapters sit in
+    // (第一幕 … 1.路明非 2.梦想 … 第二幕 … 1.表白).
+    const std::size_t diChapters = diChapters_ - std::min(diChapters_, diParts_);
+    const bool diBook = diChapters >= kMinDiChapters && run.steps <= 4 * diChapters;
     if (run.steps >= kMinSteps && 2 * run.steps >= run.seen && 4 * run.restarts <= run.steps &&
         !diBook)
       scheme.forms.set(f);
   }
+  // A book numbers its chapters one way: bare arabic numbers beside Chinese-numbered chapters
+  // (01 … 13 among 一、二 …) mark its pages.
+  bool chinese = false;
+  for (const Shape& shape : kShapes)
+    chinese = chinese || (shape.numbered && !shape.arabic && scheme.forms[Index(shape.form)]);
+  if (chinese) scheme.forms.reset(Index(Form::kArabicBare));
+  // Numbers beginning again after two 第 chapters or more: the chapters' sections.
+  scheme.numberedSections = scheme.forms.any() && diChapterParts_ >= kMinSectionedChapters;
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
   for (const Stem& stem : stems_) {
     if (stem.run.steps >= kMinSteps) scheme.stems.push_back(stem.title);

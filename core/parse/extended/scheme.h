@@ -14,15 +14,17 @@
 
 namespace fenmark::extended {
 
-// The shapes that count only in a book that uses them; the arabic ones among them.
-bool IsNumberedForm(Form form);
-bool IsArabicForm(Form form);
+// The numbered shapes, which count only in a book that uses them; the arabic ones among them.
+constexpr bool IsNumberedForm(Form form) { return ShapeOf(form).numbered; }
+constexpr bool IsArabicForm(Form form) { return ShapeOf(form).arabic; }
 
 struct Scheme {
   std::bitset<static_cast<std::size_t>(Form::kCount)> forms;
   std::vector<std::u16string> stems;  // the titles of kTitleNumeral headings
   bool diChapters = false;            // the book has 第 chapters
   bool standalone = false;            // standalone title lines are its chapters
+  // Its numbered headings begin again at 1 after 第 chapters: they are those chapters' sections.
+  bool numberedSections = false;
 
   bool Accepts(const Candidate& candidate) const;
   bool HasNumbered() const { return forms.any() || !stems.empty(); }
@@ -30,17 +32,27 @@ struct Scheme {
   bool IsEmpty() const { return !diChapters && !HasNumbered(); }
 };
 
-// Counts the candidates of the sample, in order.
+// A numbered line this many lines or fewer after the last numbered line is an item of a list:
+// a list item with a short paragraph and blank lines between stands 4 lines from the next,
+// while a chapter holds more than two paragraphs.
+inline constexpr std::size_t kMaxListGap = 5;
+
+// Counts the candidates of the sample, in order; line is the candidate's line number.
 class SchemeTally {
  public:
-  void Add(const Candidate& candidate);
+  // spacing: a step must stand apart from the last number, and 1 may begin a part.
+  explicit SchemeTally(bool spacing = true) : spacing_(spacing) {}
+  void Add(const Candidate& candidate, std::size_t line);
   Scheme Decide() const;
+  std::size_t diHeadings() const { return diHeadings_; }
 
  private:
   struct Run {
     std::int64_t last = -1;
+    std::size_t lastLine = 0;
     std::size_t seen = 0;      // candidates, a repeat of the last number not counted
-    std::size_t steps = 0;     // numbers one above the last of their shape or of any shape
+    std::size_t steps = 0;     // numbers one above the last of their shape or of any shape, or
+                               // a 1 where a part begins, standing apart from the last
     std::size_t restarts = 0;  // numbers below the last of their shape
   };
   struct Stem {
@@ -48,12 +60,21 @@ class SchemeTally {
     Run run;
   };
 
-  static void Count(Run& run, std::int64_t number, std::int64_t lastAny);
+  void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
+             bool partBegins) const;
 
   std::array<Run, static_cast<std::size_t>(Form::kCount)> runs_{};
   std::vector<Stem> stems_;
+  bool spacing_;
   std::int64_t lastAny_ = -1;
   std::size_t diChapters_ = 0;
+  std::size_t diHeadings_ = 0;  // of any level
+  // 第 headings after which the numbers begin again at 1: the book's parts, not its chapters;
+  // those of them at the chapter level.
+  std::size_t diParts_ = 0;
+  std::size_t diChapterParts_ = 0;
+  bool diSinceNumbered_ = false;
+  Level lastDiLevel_ = Level::kChapter;
   std::size_t siteLeads_ = 0;
 };
 

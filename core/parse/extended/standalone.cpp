@@ -1,6 +1,7 @@
 #include "core/parse/extended/standalone.h"
 
 #include "core/parse/extended/cjk_bits.h"
+#include "core/parse/extended/lexicon.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::extended {
@@ -24,35 +25,41 @@ bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
 
 }  // namespace
 
-std::u16string_view StandaloneTitle(const Line& line) {
+std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   // The length first: nearly every line is longer.
   if (line.text.size() > kMaxStandaloneUnits + 8) return {};
-  const std::u16string_view title = TrimView(line.text);
+  std::u16string_view title = TrimView(line.text);
+  // A mark before the title (☆、白云之桥) is the site's decoration, not the title's.
+  std::size_t skip = 0;
+  while (skip < title.size() && lexicon::Contains(lexicon::kTitleMarks, title[skip])) ++skip;
+  if (skip > 0 && skip < title.size() && title[skip] == u'、') ++skip;
+  title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
-  if (!IsBlank(line.previous) || !IsBlank(line.next)) return {};
+  const bool before = IsBlank(line.previous);
+  const bool after = IsBlank(line.next);
+  if (setOff ? !before && !after : !before || !after) return {};
   for (char16_t ch : title) {
     if (IsPunctuation(ch)) return {};
   }
   return title;
 }
 
-void StandaloneSpread::Add(const Line& line) {
+void StandaloneSpread::Add(const Line& line, bool heading) {
   ++lines_;
-  if (StandaloneTitle(line).empty()) return;
-  if (count_ == 0) {
-    first_ = lines_;
-  } else if (lines_ - last_ > widestGap_) {
-    widestGap_ = lines_ - last_;
-  }
-  last_ = lines_;
+  const bool standalone = !heading && !StandaloneTitle(line).empty();
+  if (!standalone && !heading) return;
+  if (count_ > 0 && lines_ - lastMark_ > widestGap_) widestGap_ = lines_ - lastMark_;
+  lastMark_ = lines_;
+  if (!standalone) return;
+  if (count_ == 0) first_ = lines_;
   ++count_;
 }
 
 bool StandaloneSpread::MakesScheme() const {
   if (count_ < kMinCount || count_ * kMinLinesEach > lines_) return false;
   const std::size_t tenth = lines_ / 10;
-  return first_ <= tenth && last_ >= lines_ - tenth &&
+  return first_ <= tenth && lastMark_ >= lines_ - tenth &&
          widestGap_ <= kMaxGapFactor * lines_ / count_;
 }
 

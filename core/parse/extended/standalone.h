@@ -13,14 +13,18 @@ namespace fenmark::extended {
 
 // The title a standalone line holds (trimmed), or an empty view when it is not one: two to
 // kMaxStandaloneUnits units starting with an ideograph, no punctuation, blank lines around it.
-std::u16string_view StandaloneTitle(const Line& line);
+// setOff: a blank line on one side is enough (in a book already shown to use such titles, one may
+// follow the author's note or run into its first paragraph).
+std::u16string_view StandaloneTitle(const Line& line, bool setOff = false);
 
 inline constexpr std::size_t kMaxStandaloneUnits = 15;
 
 // Where the standalone lines of a book lie, counted in lines.
 class StandaloneSpread {
  public:
-  void Add(const Line& line);
+  // heading: the line is a heading of a shape every book takes (第十章 雪之哀伤), which ends a
+  // gap between standalone lines as they do.
+  void Add(const Line& line, bool heading = false);
   std::size_t count() const { return count_; }
   // Many of them, not too dense, from the book's start to its end at no great gaps.
   bool MakesScheme() const;
@@ -29,8 +33,8 @@ class StandaloneSpread {
   std::size_t lines_ = 0;
   std::size_t count_ = 0;
   std::size_t first_ = 0;
-  std::size_t last_ = 0;
   std::size_t widestGap_ = 0;
+  std::size_t lastMark_ = 0;  // the last standalone line or heading
 };
 
 }  // namespace fenmark::extended
