@@ -5,8 +5,9 @@
 // book but a few headings (the last volume and part, the front contents list's first entry, at
 // most 16 title-numeral stems) and counters: memory stays small and bounded whatever the book.
 // Both passes start at the book's first line and give every line in order, each with its raw
-// neighbours (blank ones included): line numbers, counted by the calls, tie the passes together.
-// Which lines the rules look at is stated once, in line_gate.h.
+// neighbours (blank ones included): line numbers, counted by the calls (and, in pass 2, by the
+// lines a caller Skips), tie the passes together. Which lines the rules look at is stated once,
+// in line_gate.h.
 #pragma once
 
 #include <cstdint>
