@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import { scan } from "../index.js";
+import { scan } from "../index.node.js";
 import { corpusDir, excerptDir, haveShared, nativeHeadings, nativeIsModern, sharedDir,
          web } from "../test/support.js";
 import { launchReader, openBook } from "../tools/chromium.mjs";

@@ -1,6 +1,6 @@
 // The book off the page's thread: its scan and chapters, each chapter's paragraphs, search
 // through the whole book, and its EPUB, all by the library.
-import { scan, decode, chapters, chapterXhtml, toEpub, RULES } from "../index.js";
+import { chapterXhtml, chapters, decode, init, scan, toEpub, RULES } from "../index.js";
 import { emptyOrBinary, notText } from "./refuse.js";
 
 // The library's result for a file in no encoding it reads.
@@ -86,4 +86,6 @@ self.onmessage = ({ data }) => {
     self.postMessage({ type: "error", message: String(e.message ?? e) });
   }
 };
-self.postMessage({ type: "ready", rules: RULES });
+init().then(
+  () => self.postMessage({ type: "ready", rules: RULES }),
+  (e) => self.postMessage({ type: "error", message: String(e.message ?? e) }));

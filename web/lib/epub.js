@@ -1,14 +1,13 @@
 // The EPUB writer for JavaScript, and the chapters it would make (which the reader page shows):
 // the library's own code, as the tool's --epub.
-import { _module, ENCODINGS } from "./index.js";
+import { _internals, ENCODINGS } from "./core.js";
 
 const utf8 = new TextDecoder("utf-8");
 const encoder = new TextEncoder();
 
-function call(fn, bytes, { name = "", rules = "extended" } = {}) {
-  if (bytes instanceof ArrayBuffer) bytes = new Uint8Array(bytes);
-  if (!(bytes instanceof Uint8Array)) throw new TypeError("fenmark: bytes must be a Uint8Array");
-  const { wasm, ruleIds } = _module();
+function call(fn, book, { name = "", rules = "extended" } = {}) {
+  const { wasm, ruleIds, toBytes } = _internals();
+  const bytes = toBytes(book, "bytes");
   if (!(rules in ruleIds)) throw new RangeError(`fenmark: unknown rules ${rules}`);
   const nameBytes = encoder.encode(`${name}\0`);
   const at = wasm._malloc(Math.max(bytes.length, 1));
@@ -46,10 +45,11 @@ export function chapters(bytes, options) {
  * One chapter of chapters() as the XHTML document the EPUB holds: bytes are the book's, encoding
  * as scan() found it.
  */
-export function chapterXhtml(bytes, encoding, chapter) {
+export function chapterXhtml(book, encoding, chapter) {
   const id = ENCODINGS.indexOf(encoding);
   if (id < 0) throw new RangeError(`fenmark: unknown encoding ${encoding}`);
-  const { wasm } = _module();
+  const { wasm, toBytes } = _internals();
+  const bytes = toBytes(book, "bytes");
   const part = bytes.subarray(chapter.start, chapter.end);
   const label = encoder.encode(`${chapter.label}\0`);
   const at = wasm._malloc(Math.max(part.length, 1));
