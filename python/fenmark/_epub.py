@@ -6,7 +6,7 @@ from typing import List, Optional
 
 from ._errors import error_for
 from ._library import COptions, lib
-from ._scan import _CONTENT, Path, Rules, Source, _c_path, _options
+from ._scan import Path, Rules, Source, _c_path, _options
 
 WRITE_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p)
 lib.fenmark_epub_file.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(COptions)]
@@ -23,15 +23,16 @@ def to_epub(book: Source, out: Optional[Path] = None, *, rules: Optional[Rules] 
     the EPUB's bytes. name: the file name the title falls back on for a book given as bytes.
     """
     options = ctypes.byref(_options(rules))
-    if out is not None and not isinstance(book, _CONTENT):
+    is_path = isinstance(book, (str, os.PathLike))
+    if out is not None and is_path:
         book_path, book_name = _c_path(book)
         out_path, out_name = _c_path(out)
         code = lib.fenmark_epub_file(book_path, out_path, options)
         if code != 0:
             raise error_for(code, out_name if code == _E_WRITE else book_name)
         return None
-    if isinstance(book, _CONTENT):
-        data = bytes(book)
+    if not is_path:
+        data = bytes(memoryview(book))
     else:
         with open(book, "rb") as f:
             data = f.read()
