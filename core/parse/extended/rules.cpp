@@ -87,7 +87,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
         line.next.substr(again.begin, again.end - again.begin) == heading)
       return std::nullopt;
   }
-  if (inScheme && IsNumberedForm(found.form)) {
+  // A heading that went on is the last one too: 3、 goes on from 2、 as 2、 from 1.
+  if (numbered) {
     lastNumber_ = found.number;
     lastArabic_ = arabic;
   }
