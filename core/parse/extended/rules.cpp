@@ -8,6 +8,9 @@ namespace {
 
 // Standalone lines are looked for only where the sample shows them and no other scheme.
 constexpr std::size_t kMinStandaloneInSample = 3;
+// Bare titles hold beside 第 headings only when they are at least this many times more: a 第
+// book has a stray title line here and there, a book of bare titles whose last part took 第
+// numbers (zhongzi: 55 titles, 7 第 lines) has many times more.
 constexpr std::size_t kStandalonePerDiHeading = 4;
 
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
