@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kMinStandaloneInSample = 3;
 // Bare titles hold beside 第 headings only when they are at least this many times more: a 第
 // book has a stray title line here and there, a book of bare titles whose last part took 第
-// numbers (zhongzi: 55 titles, 7 第 lines) has many times more.
+// numbers has many times more (55 titles beside 7 第 lines in one such book).
 constexpr std::size_t kStandalonePerDiHeading = 4;
 
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
