@@ -97,13 +97,14 @@ int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, 
   }
   format.layout.rules =
       options.rules == FENMARK_RULES_EXTENDED ? HeadingRules::kExtended : HeadingRules::kLegacy;
-  CallbackSink sink(options, callback, user);
-  const ScanStatus status = ScanBook(book, format.layout, sink);
   if (summary != nullptr) {
+    // Known before the first heading: a caller may tell the encoding ahead of the headings.
     summary->encoding = format.encoding;
     summary->bytes = book.Size();
-    summary->headings = sink.count();
   }
+  CallbackSink sink(options, callback, user);
+  const ScanStatus status = ScanBook(book, format.layout, sink);
+  if (summary != nullptr) summary->headings = sink.count();
   switch (status) {
     case ScanStatus::kDone:
       return FENMARK_OK;

@@ -124,6 +124,7 @@ mkdir -p "$work/native" "$work/tmp" "$work/samples" "$work/invalid"
 zip=$("$root/scripts/package-release.sh" "$work/package") || die "packaging failed"
 unzip -q "$zip" -d "$work/release" || die "cannot unpack $zip"
 release=$(echo "$work"/release/fenmark-*-windows)
+[ -f "$release/LICENSE" ] || die "the release zip has no LICENSE"
 
 # The worked GBK line: AB CR LF, then a heading and a space-separated word, then CR LF.
 sample=$work/samples/第一册.txt

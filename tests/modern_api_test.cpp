@@ -189,6 +189,67 @@ TEST(ModernApi, ResultsAndArguments) {
   EXPECT_EQ(std::sscanf(fenmark_version(), "%u.%u.%u", &major, &minor, &patch), 3);
 }
 
+// A caller that tells the encoding ahead of the headings reads it from the summary in its
+// callback: encoding and size are there before the first heading, from a file as from memory.
+TEST(ModernApi, SummaryKnowsTheEncodingAtTheFirstHeading) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    fenmark_encoding encoding;
+  };
+  std::string utf16le("\xFF\xFE");
+  for (char16_t unit : std::u16string(u"\u5E8F\n\u7B2C1\u7AE0\n\u7B2C2\u7AE0\n")) {
+    utf16le += static_cast<char>(unit & 0xFF);
+    utf16le += static_cast<char>(unit >> 8);
+  }
+  const std::vector<Case> cases{
+      {"gbk",
+       std::string(200, 'x') + "\n\xB5\xDA"
+                               "1\xD5\xC2\n\xB5\xDA"
+                               "2\xD5\xC2\n",
+       FENMARK_GBK},
+      {"utf-16le", utf16le, FENMARK_UTF16LE},
+  };
+  struct Seen {
+    const fenmark_summary* summary;
+    int calls = 0;
+    fenmark_encoding encoding = FENMARK_UTF8;
+    std::uint64_t bytes = 0;
+  };
+  auto onHeading = [](const fenmark_heading*, void* user) {
+    auto* seen = static_cast<Seen*>(user);
+    if (seen->calls++ == 0) {
+      seen->encoding = seen->summary->encoding;
+      seen->bytes = seen->summary->bytes;
+    }
+    return 0;
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string book = dir.File(std::string(c.name) + ".txt");
+    test::WriteFile(book, c.bytes);
+    for (const fenmark_rules rules : {FENMARK_RULES_LEGACY, FENMARK_RULES_EXTENDED}) {
+      const fenmark_options options = test::RulesOptions(rules);
+      fenmark_summary fromFile{};
+      Seen seenInFile{&fromFile};
+      EXPECT_EQ(fenmark_scan_file(book.c_str(), &options, onHeading, &seenInFile, &fromFile),
+                FENMARK_OK);
+      fenmark_summary fromMemory{};
+      Seen seenInMemory{&fromMemory};
+      EXPECT_EQ(fenmark_scan_memory(c.bytes.data(), c.bytes.size(), &options, onHeading,
+                                    &seenInMemory, &fromMemory),
+                FENMARK_OK);
+      for (const Seen* seen : {&seenInFile, &seenInMemory}) {
+        EXPECT_GT(seen->calls, 0);
+        EXPECT_EQ(seen->encoding, c.encoding);
+        EXPECT_EQ(seen->bytes, c.bytes.size());
+        EXPECT_EQ(seen->summary->headings, static_cast<std::uint64_t>(seen->calls));
+      }
+    }
+  }
+}
+
 TEST(ModernApi, TitlesAreValidUtf8) {
   // UTF-16LE with a mark: 第1章 and a lone high surrogate.
   const std::u16string text = u"\uFEFFx\n第1章\xD800z\n" + std::u16string(60, u'y');

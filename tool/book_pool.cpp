@@ -24,18 +24,12 @@ class BookRun {
   // "" when the whole book was scanned, else why not.
   std::string Scan(const BookInput& input, const fenmark_options& options,
                    fenmark_summary& summary) {
-    if (printer_.NeedsEncoding()) {
-      // The legacy rules read a book once, forward, so a scan stopped at its first heading costs
-      // little: it tells the encoding before any heading is printed.
-      fenmark_options first = options;
-      first.rules = FENMARK_RULES_LEGACY;
-      const int result = input.Scan(
-          first, [](const fenmark_heading*, void*) { return 1; }, nullptr, &summary);
-      if (result != FENMARK_OK && result != FENMARK_STOPPED) return input.Reason(result);
-    }
-    Put(printer_.Begin(summary.encoding));
+    summary_ = &summary;
     const int result = input.Scan(options, OnHeading, this, &summary);
-    Put(printer_.End());
+    // A book that fails before its first heading prints nothing but its error.
+    const bool scanned = result == FENMARK_OK || result == FENMARK_STOPPED;
+    if (!begun_ && scanned) Begin();
+    if (begun_) Put(printer_.End());
     Hand();
     if (outOfMemory_) return fenmark_error_message(FENMARK_E_MEMORY);
     // A failed output stopped the scan; the run says so once at its end.
@@ -47,12 +41,18 @@ class BookRun {
   static int OnHeading(const fenmark_heading* heading, void* user) {
     auto* run = static_cast<BookRun*>(user);
     try {
+      // The library fills in the encoding before the first heading.
+      if (!run->begun_) run->Begin();
       run->Put(run->printer_.Heading(*heading));
     } catch (const std::bad_alloc&) {
       run->outOfMemory_ = true;
       return 1;
     }
     return run->out_.failed() ? 1 : 0;
+  }
+  void Begin() {
+    begun_ = true;
+    Put(printer_.Begin(summary_->encoding));
   }
   void Put(const std::string& text) {
     piece_ += text;
@@ -66,7 +66,9 @@ class BookRun {
   OrderedOutput& out_;
   std::size_t index_;
   BookPrinter printer_;
+  const fenmark_summary* summary_ = nullptr;
   std::string piece_;
+  bool begun_ = false;
   bool outOfMemory_ = false;
 };
 

@@ -4,11 +4,6 @@
 
 namespace fenmark::tool {
 
-bool BookPrinter::NeedsEncoding() const {
-  return format_ == Format::kJson || format_ == Format::kJsonl ||
-         (format_ == Format::kText && many_);
-}
-
 std::string BookPrinter::Begin(fenmark_encoding encoding) {
   encoding_ = EncodingName(encoding);
   switch (format_) {

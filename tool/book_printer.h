@@ -17,9 +17,7 @@ class BookPrinter {
   BookPrinter(Format format, bool many, const std::string& book)
       : format_(format), many_(many), book_(book) {}
 
-  // Whether Begin must be given the book's encoding, which is known only once its scan is under
-  // way.
-  bool NeedsEncoding() const;
+  // encoding: as the library's summary has it from before the first heading.
   std::string Begin(fenmark_encoding encoding);
   std::string Heading(const fenmark_heading& heading);
   std::string End() const;

@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import { scan } from "../index.js";
+import { scan } from "../index.node.js";
 import { corpusDir, excerptDir, haveShared, nativeHeadings, nativeIsModern, sharedDir,
          web } from "../test/support.js";
 import { launchReader, openBook } from "../tools/chromium.mjs";

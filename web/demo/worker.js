@@ -1,5 +1,5 @@
 // Scans the book off the page's thread and decodes the stretches the page asks for.
-import { scan, decode, RULES } from "../index.js";
+import { scan, decode, init, RULES } from "../index.js";
 import { segments } from "./segments.js";
 
 let bytes = new Uint8Array(0);
@@ -25,4 +25,6 @@ self.onmessage = ({ data }) => {
     self.postMessage({ type: "text", id: data.id, text });
   }
 };
-self.postMessage({ type: "ready", rules: RULES });
+init().then(
+  () => self.postMessage({ type: "ready", rules: RULES }),
+  (e) => self.postMessage({ type: "error", message: String(e.message ?? e) }));

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 
-import { scan, decode } from "../index.js";
+import { scan, decode } from "../index.node.js";
 import { segments } from "../demo/segments.js";
 import { booksIn, corpusDir, excerptDir } from "./support.js";
 

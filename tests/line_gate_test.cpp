@@ -1,0 +1,62 @@
+// The line gate turns away nearly every line before the classifier sees it. Whatever shape the
+// classifier takes, the gate must let through, or the shape is never found in a real book: the
+// classifier's own tests would pass on lines a scan never gives it.
+#include "core/parse/extended/line_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/parse/extended/classify.h"
+#include "tests/test_support.h"
+
+namespace fenmark::extended {
+namespace {
+
+using test::Show;
+
+// Heading lines built from their parts: indentation, what may stand before the heading, the
+// heading's start, and what may follow it.
+constexpr std::u16string_view kIndents[] = {u"", u"　　", u"\t", u"  ", u"\u00A0"};
+constexpr std::u16string_view kLeads[] = {
+    u"",      u"【",   u"[",        u"===",   u"5.",        u"5、", u"10、", u"☆、", u"●",
+    u"正文 ", u"正文", u"浮生尽之", u"上卷 ", u"《书名》 ", u"（",  u"(",    u"〔"};
+constexpr std::u16string_view kHeads[] = {
+    u"第一章", u"第１２章",  u"第〇二章",   u"第壹卷",    u"第十二回", u"第3话",    u"序章",
+    u"楔子",   u"番外三",    u"尾声",       u"后记",      u"大结局",   u"出版说明", u"代序",
+    u"卷首语", u"1.",        u"1．",        u"001",       u"1.1",      u"一、",     u"十二",
+    u"12",     u"卷一",      u"Chapter 12", u"chapter 3", u"Part 2",   u"【12】",   u"〇一",
+    u"○",      u"星野变 三", u"铁甲 三"};
+constexpr std::u16string_view kTails[] = {
+    u"", u" 风起", u"：重生", u"】", u"===", u"12", u" 标题　　他走了。", u"\t他走了。"};
+
+TEST(LineGate, LetsThroughEveryLineTheClassifierTakes) {
+  const Options options;  // the rules a scan runs with
+  for (const auto head : kHeads) {
+    bool taken = false;
+    for (const auto indent : kIndents) {
+      for (const auto lead : kLeads) {
+        for (const auto tail : kTails) {
+          std::u16string line(indent);
+          line.append(lead).append(head).append(tail);
+          for (const bool numbered : {false, true}) {
+            const Candidate found = ClassifyLine(line, options, numbered);
+            if (found.form == Form::kNone) continue;
+            taken = true;
+            // A scan asks for a numeral after a title only when its scheme has such titles.
+            const bool titleNumerals = found.form == Form::kTitleNumeral;
+            EXPECT_TRUE(MayHoldHeading(line, titleNumerals))
+                << Show(line) << " form " << static_cast<int>(found.form)
+                << (numbered ? ", numbered book" : "");
+          }
+        }
+      }
+    }
+    // Each start makes a heading somewhere, or it tests nothing.
+    EXPECT_TRUE(taken) << Show(head);
+  }
+}
+
+}  // namespace
+}  // namespace fenmark::extended
