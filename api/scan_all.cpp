@@ -1,6 +1,7 @@
 // The scans that return every heading at once: collected through the callback API, then packed
 // into one allocation (result, headings, strings) that the caller frees with one call.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +17,16 @@ constexpr const char* fenmark_heading::*kStrings[] = {
     &fenmark_heading::text, &fenmark_heading::volume, &fenmark_heading::part,
     &fenmark_heading::chapter};
 constexpr std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
+// The fields kStrings was written for: a field added to fenmark_heading stops the build here until
+// its strings, if any, are listed above (else the result would point into freed callback memory).
+struct KnownHeading {
+  const char *text, *volume, *part;
+  fenmark_level level;
+  std::uint64_t offset, length, line;
+  const char* chapter;
+};
+static_assert(sizeof(KnownHeading) == sizeof(fenmark_heading),
+              "fenmark_heading changed: list its string fields in kStrings");
 
 struct Collected {
   std::vector<fenmark_heading> headings;  // string fields hold pool offsets until packed
@@ -27,7 +38,7 @@ struct Collected {
   bool failed = false;
 };
 
-int Collect(const fenmark_heading* heading, void* user) {
+int FENMARK_CDECL Collect(const fenmark_heading* heading, void* user) {
   auto& c = *static_cast<Collected*>(user);
   try {
     c.headings.push_back(*heading);

@@ -5,11 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "core/bytes/raw_text.h"
 #include "core/decode/block_decoder.h"
 #include "core/entries/line_ends.h"
 #include "core/parse/extended/rules.h"
 #include "core/scan/block_scanner.h"
 #include "core/scan/book_lines.h"
+#include "core/scan/extended_headings.h"
+#include "core/scan/legacy_raw_block.h"
+#include "core/scan/raw_line_scan.h"
 
 namespace fenmark {
 namespace {
@@ -30,7 +34,7 @@ class EntryMaker {
     counted_ = 0;
     countedBytes_ = 0;
     linesHere_ = 0;
-    afterCrHere_ = afterCr_;
+    afterCrHere_ = count_.afterCr;
   }
 
   // False when the bytes ahead of the block cannot be read.
@@ -47,7 +51,7 @@ class EntryMaker {
     heading->title = found.title;
     heading->level = found.level;
     heading->offset = start_ + countedBytes_;
-    heading->line = linesBefore_ + linesHere_ + 1;
+    heading->line = count_.lines + linesHere_ + 1;
     heading->blockEnd = blockEnd_;
 
     const std::size_t length = block_->length;
@@ -63,6 +67,9 @@ class EntryMaker {
     return true;
   }
 
+  // The line ends before the current block, for a block judged on its bytes.
+  RawLineCount& count() { return count_; }
+
   // Ends the block: its first consumed units are the ones the next block does not read again.
   void EndBlock(std::size_t consumed) {
     const char16_t* units = block_->units;
@@ -71,8 +78,8 @@ class EntryMaker {
       consumed = counted_;
     }
     linesHere_ += CountLineEnds(units + counted_, consumed - counted_, afterCrHere_);
-    linesBefore_ += linesHere_;
-    afterCr_ = afterCrHere_;
+    count_.lines += linesHere_;
+    count_.afterCr = afterCrHere_;
   }
 
  private:
@@ -84,8 +91,7 @@ class EntryMaker {
   std::uint64_t countedBytes_ = 0;
   std::uint64_t linesHere_ = 0;
   bool afterCrHere_ = false;
-  std::uint64_t linesBefore_ = 0;
-  bool afterCr_ = false;
+  RawLineCount count_;
 };
 
 // Reads a book's blocks, each from where the last one's hand-back puts it, cut from larger reads:
@@ -102,15 +108,21 @@ class BlockReader {
 
   std::uint64_t size() const { return book_.Size(); }
 
-  // Decodes the block that starts at start; false when its bytes cannot be read.
-  bool Read(std::uint64_t start, DecodedBlock& block) {
+  // The bytes of the block that starts at start, bytes[0, want), which stand for a read of
+  // request bytes; false when they cannot be read. Valid until the next call.
+  bool Fetch(std::uint64_t start, const unsigned char** bytes, std::size_t* want,
+             std::size_t* request) {
     const std::uint64_t size = book_.Size();
     // The first read asks for as much as the book holds, mark and all; later reads for the rest.
     const std::uint64_t left = start == textStart_ ? size : size - start;
-    const auto request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(request, size - start));
+    *request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
+    *want = static_cast<std::size_t>(std::min<std::uint64_t>(*request, size - start));
+    if (const unsigned char* inPlace = book_.InPlace()) {
+      *bytes = inPlace + start;
+      return true;
+    }
     auto* const buffer = reinterpret_cast<unsigned char*>(storage_.data());
-    if (start < bufferStart_ || start + want > bufferStart_ + buffered_) {
+    if (start < bufferStart_ || start + *want > bufferStart_ + buffered_) {
       // Keep what the block needs of the last read, then fill the buffer up.
       const std::uint64_t bufferEnd = bufferStart_ + buffered_;
       const auto kept = static_cast<std::size_t>(
@@ -122,7 +134,17 @@ class BlockReader {
       if (!book_.ReadAt(start + kept, buffer + kept, more)) return false;
       buffered_ = kept + more;
     }
-    DecodeBlock(buffer + (start - bufferStart_), want, request, codec_, block);
+    *bytes = buffer + (start - bufferStart_);
+    return true;
+  }
+
+  // Decodes the block that starts at start; false when its bytes cannot be read.
+  bool Read(std::uint64_t start, DecodedBlock& block) {
+    const unsigned char* bytes = nullptr;
+    std::size_t want = 0;
+    std::size_t request = 0;
+    if (!Fetch(start, &bytes, &want, &request)) return false;
+    DecodeBlock(bytes, want, request, codec_, block);
     return true;
   }
 
@@ -144,9 +166,32 @@ ScanStatus ScanLegacy(ByteSource& book, const BookLayout& layout, HeadingSink& s
   EntryMaker entries(book, layout.codec);
   Heading heading;
 
+  // Blocks are judged on their bytes, only the lines that may hold a heading decoded.
+  const RawEncoding* raw = layout.decodeEverything ? nullptr : RawEncoding::For(layout.codec);
+  std::optional<LegacyRawBlocks> rawBlocks;
+  if (raw != nullptr) rawBlocks.emplace(book, *raw, layout.codec);
+
   std::uint64_t start = layout.textStart;
   for (std::uint64_t index = 0; start < size; ++index) {
     sink.BeforeBlock(index);
+    if (raw != nullptr) {
+      const unsigned char* bytes = nullptr;
+      std::size_t want = 0;
+      std::size_t request = 0;
+      if (!reader.Fetch(start, &bytes, &want, &request)) return ScanStatus::kReadFailed;
+      std::size_t kept = 0;
+      switch (rawBlocks->Scan(bytes, want, start, state, entries.count(), sink, &kept)) {
+        case LegacyRawBlocks::Result::kDone:
+          start += kept;
+          continue;
+        case LegacyRawBlocks::Result::kStopped:
+          return ScanStatus::kStopped;
+        case LegacyRawBlocks::Result::kReadFailed:
+          return ScanStatus::kReadFailed;
+        case LegacyRawBlocks::Result::kDecodeWhole:
+          break;
+      }
+    }
     if (!reader.Read(start, block)) return ScanStatus::kReadFailed;
     const std::uint64_t blockEnd = start + block.keptBytes;
 
@@ -213,56 +258,18 @@ class SchemeObserver final : public LineSink {
 // The second pass: every line judged, the headings handed to the sink.
 class HeadingFinder final : public LineSink {
  public:
-  HeadingFinder(extended::Rules& rules, HeadingSink& sink) : rules_(rules), sink_(sink) {}
+  HeadingFinder(extended::Rules& rules, HeadingSink& sink) : rules_(rules), headings_(sink) {}
   bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
               const BookLine& next) override {
     const std::optional<extended::Match> match = rules_.Next(RulesLine(previous, line, next));
     if (!match) return true;
-    text_.assign(line.text, match->begin, match->end - match->begin);
-    std::replace(text_.begin(), text_.end(), u'\t', u' ');
-    Heading heading;
-    heading.text = text_;
-    switch (match->level) {
-      case extended::Level::kVolume:
-        heading.level = HeadingLevel::kVolume;
-        volume_ = text_;
-        part_.clear();
-        chapter_.clear();
-        break;
-      case extended::Level::kPart:
-        heading.level = HeadingLevel::kPart;
-        heading.volume = volume_;
-        part_ = text_;
-        chapter_.clear();
-        break;
-      case extended::Level::kChapter:
-        heading.level = HeadingLevel::kChapter;
-        heading.volume = volume_;
-        heading.part = part_;
-        chapter_ = text_;
-        break;
-      case extended::Level::kSection:
-        heading.level = HeadingLevel::kSection;
-        heading.volume = volume_;
-        heading.part = part_;
-        heading.chapter = chapter_;
-        break;
-    }
-    heading.title = heading.text;
-    heading.offset = book.ByteAt(line, match->begin);
-    heading.length = book.EndByte(line) - heading.offset;
-    heading.line = line.number;
-    heading.blockEnd = book.EndByte(line);
-    return sink_.OnHeading(heading);
+    return headings_.Take(line.text, *match, book.ByteAt(line, match->begin), book.EndByte(line),
+                          line.number);
   }
 
  private:
   extended::Rules& rules_;
-  HeadingSink& sink_;
-  std::u16string text_;
-  std::u16string volume_;
-  std::u16string part_;
-  std::u16string chapter_;
+  ExtendedHeadings headings_;
 };
 
 // The book with its first bytes held in memory: both passes read them, and the second then goes
@@ -293,8 +300,14 @@ class HeadHeldSource final : public ByteSource {
 
 ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink& sink) {
   extended::Rules rules;
-  HeadHeldSource book(file, layout.textStart + extended::kSchemeSampleBytes + kBlockBytes);
-  if (!book.Load()) return ScanStatus::kReadFailed;
+  // A book read from a file keeps its first bytes for the second pass; one in memory is read
+  // where it lies.
+  std::optional<HeadHeldSource> held;
+  if (file.InPlace() == nullptr) {
+    held.emplace(file, layout.textStart + extended::kSchemeSampleBytes + kBlockBytes);
+    if (!held->Load()) return ScanStatus::kReadFailed;
+  }
+  ByteSource& book = held ? static_cast<ByteSource&>(*held) : file;
   BlockReader reader(book, layout);
   const std::uint64_t sampleEnd = layout.textStart + extended::kSchemeSampleBytes;
   {
@@ -314,6 +327,13 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
     }
   }
   rules.Decide();
+  // Lines the rules' gate turns away by their first bytes are not decoded at all.
+  const RawEncoding* raw =
+      layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
+  if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
+    ExtendedHeadings headings(sink);
+    return JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+  }
   HeadingFinder finder(rules, sink);
   return ReadLines(reader, layout, book.Size(), finder, &sink);
 }

@@ -18,6 +18,9 @@ struct BookLayout {
   BlockCodec codec;
   std::uint64_t textStart = 0;  // past a byte-order mark
   HeadingRules rules = HeadingRules::kLegacy;
+  // Decode every byte and judge every line, as the scan did before it learnt to skip what
+  // cannot hold a heading: the reference that the faster scan is checked against.
+  bool decodeEverything = false;
 };
 
 class HeadingSink {

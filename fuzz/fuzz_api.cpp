@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(h.offset < size && h.length <= size - h.offset);
       FUZZ_CHECK(i == 0 || h.offset > lastOffset);
       FUZZ_CHECK(h.line >= 1 && h.line >= lastLine);
-      FUZZ_CHECK(h.level >= FENMARK_VOLUME && h.level <= FENMARK_CHAPTER);
-      FUZZ_CHECK(!h.text.empty() && Valid(h.text) && Valid(h.volume) && Valid(h.part));
+      // Sections come from the extended rules only, and only they carry a chapter.
+      FUZZ_CHECK(h.level >= FENMARK_VOLUME &&
+                 h.level <= (rules == FENMARK_RULES_LEGACY ? FENMARK_CHAPTER : FENMARK_SECTION));
+      FUZZ_CHECK(h.level == FENMARK_SECTION || h.chapter.empty());
+      FUZZ_CHECK(!h.text.empty() && Valid(h.text) && Valid(h.volume) && Valid(h.part) &&
+                 Valid(h.chapter));
       FUZZ_CHECK(IsLineEndAt(data, size, h.offset + h.length, summary.encoding));
       if (rules == FENMARK_RULES_LEGACY) {
         const std::string marker = MarkerBytes(summary.encoding);

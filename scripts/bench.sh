@@ -13,6 +13,7 @@ need=()
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/pcre2.h ] || need+=(libpcre2-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
+command -v rg >/dev/null || need+=(ripgrep)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
@@ -29,7 +30,8 @@ runs=${RUNS:-3}
 mib=${FENMARK_BENCH_MIB:-50}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENMARK_BENCH=ON -DFENMARK_TESTS=OFF \
   >/dev/null
-cmake --build "$build" --target fenmark_bench fenmark_cli | { grep -E "error|warning" || true; }
+cmake --build "$build" --target fenmark_bench fenmark_cli fenmark_scan_ratio |
+  { grep -E "error|warning" || true; }
 bench=$build/bench/fenmark_bench
 tool=$build/fenmark
 export FENMARK_BENCH_DIR=$PWD/$build/bench-books
@@ -101,3 +103,31 @@ echo "(wall and peak: the tool, with the 1 ms pause per block; no pause: the sam
 echo " of the benchmark binary with the pause skipped; memchr: its one pass over the same book, as"
 echo " a process of the benchmark binary too, and no pause/memchr the median of the run-by-run"
 echo " ratios; 1 MiB = 1048576 bytes)"
+
+echo
+echo "== the scan against the read+memchr floor, in process, $runs+ runs taking turns, medians"
+# A Big5 book of the same size from the development set's Big5 novels, cut at a line end.
+big5=$FENMARK_BENCH_DIR/book-${mib}MiB.big5.txt
+if [ ! -s "$big5" ] && ls ../shared/toc-corpus/b5-*.txt >/dev/null 2>&1; then
+  while [ "$(stat -c %s "$big5" 2>/dev/null || echo 0)" -lt $((mib << 20)) ]; do
+    cat ../shared/toc-corpus/b5-*.txt >>"$big5"
+  done
+  head -c $((mib << 20)) "$big5" | sed '$d' >"$big5.cut" && mv "$big5.cut" "$big5"
+fi
+books=("$(book "$mib" utf8)" "$(book "$mib" gbk)")
+[ -s "$big5" ] && books+=("$big5")
+books+=("$(book "$mib" utf16le)")
+"$build/bench/fenmark_scan_ratio" --runs $((runs > 7 ? runs : 7)) "${books[@]}"
+
+echo
+echo "== the extended rules on UTF-8 against rg, whole process, $runs runs each, medians"
+rg_pattern='(^|[ :：]|正文)[ \t　]*第[0-9零一二三四五六七八九十两百千]+[册卷部季集章回节][^\r\n]*'
+for ((r = 0; r < runs; r++)); do
+  "$bench" --time "$tool" --rules extended --tsv "$(book "$mib" utf8)" >>"$samples/extended-utf8"
+  "$bench" --time rg -bo --no-config "$rg_pattern" "$(book "$mib" utf8)" >>"$samples/rg-utf8"
+done
+m=$(size_mib "$(book "$mib" utf8)")
+printf 'fenmark --rules extended: %s cpu ms/MiB; rg -bo: %s cpu ms/MiB; ratio %s\n' \
+  "$(cpu_ms "$samples/extended-utf8" "$m")" "$(cpu_ms "$samples/rg-utf8" "$m")" \
+  "$(paste -d ' ' "$samples/extended-utf8" "$samples/rg-utf8" | awk '{print ($2 + $3) / ($6 + $7)}' |
+    sort -g | awk '{v[NR] = $1} END {printf "%.2f", v[int((NR + 1) / 2)]}')"

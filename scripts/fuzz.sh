@@ -13,7 +13,7 @@ root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_export fuzz_headings fuzz_codecs fuzz_api)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_export fuzz_headings fuzz_codecs fuzz_api fuzz_raw_scan fuzz_epub)
 build=${BUILD_DIR:-build-fuzz}
 
 # Debian's clang only recommends its runtimes (libFuzzer's among them): a machine set up without
@@ -63,9 +63,16 @@ make_seeds() {
         slice "$f" 0 300 "$dir/$name.head"
         slice "$f" 5001 1024 "$dir/$name.middle"
         ;;
-      fuzz_api)
+      fuzz_api | fuzz_epub)
         slice "$f" 0 2000 "$dir/$name.head"
         slice "$f" 8000 4000 "$dir/$name.cut"
+        ;;
+      fuzz_raw_scan)
+        # The first byte picks the encoding, the second the copies: the file's own encoding.
+        local codec=0
+        case $name in *gbk*) codec=1 ;; *utf16le*) codec=3 ;; *utf16be*) codec=4 ;; esac
+        { printf "\\$(printf %o $codec)\\003"; head -c 6000 "$f"; } >"$dir/$name.head"
+        { printf "\\$(printf %o $codec)\\000"; tail -c 12000 "$f"; } >"$dir/$name.tail"
         ;;
     esac
   done
@@ -76,7 +83,8 @@ options() {
     fuzz_export) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
     fuzz_headings) echo "-max_len=8192 -dict=$root/fuzz/headings.dict" ;;
     fuzz_codecs) echo "-max_len=2048 -dict=$root/fuzz/export.dict" ;;
-    fuzz_api) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
+    fuzz_api | fuzz_epub) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
+    fuzz_raw_scan) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
   esac
 }
 

@@ -9,6 +9,6 @@ bash scripts/install-measure-deps.sh
 build=build-measure
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENMARK_TESTS=OFF >/dev/null
 cmake --build "$build" -j4 --target fenmark_core >/dev/null
-"${CXX:-c++}" -std=c++17 -O2 -fPIC -shared -I. scripts/detect_shim.cpp \
-  "$build/libfenmark_core.a" "$build/libfenmark_codepages.a" -o "$build/libdetect_shim.so"
+"${CXX:-c++}" -std=c++17 -O2 -fPIC -shared -I. -I"$build/include" scripts/detect_shim.cpp \
+  "$build/libfenmark_core.a" -o "$build/libdetect_shim.so"
 exec python3 scripts/measure_detection.py --lib "$build/libdetect_shim.so" "$@"

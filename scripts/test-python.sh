@@ -3,7 +3,7 @@
 #   1. pip install ./python into a fresh venv (no system site packages): the README's install;
 #   2. python3 -m build --no-isolation: an sdist, and a wheel built from that sdist alone;
 #   3. pip install -e ./python into a fresh venv, imported from outside the tree;
-#   4. pytest on the wheel of 2, in a venv that sees Debian's pytest.
+#   4. pytest on the wheel of 2, in a venv that sees Debian's pytest and mypy.
 # usage: scripts/test-python.sh [pytest arguments]
 #   PYTHON      the interpreter (default /usr/bin/python3, Debian's, whose pytest and build are apt's)
 #   WORK_DIR    where the venvs and the dist are made anew (default build-python)
@@ -22,8 +22,9 @@ if [ -x "$python" ]; then
   "$python" -c "import ensurepip, venv" 2>/dev/null || need+=(python3-venv)
   "$python" -c "import pytest" 2>/dev/null || need+=(python3-pytest)
   "$python" -c "import build" 2>/dev/null || need+=(python3-build)
+  "$python" -c "import mypy" 2>/dev/null || need+=(python3-mypy)
 else
-  need+=(python3 python3-venv python3-pytest python3-build)
+  need+=(python3 python3-venv python3-pytest python3-build python3-mypy)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then

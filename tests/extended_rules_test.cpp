@@ -205,6 +205,7 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"1点恶魔值......",
       u"2.远距离躲避计划:",
       u"1、我们要做的事情很多。",
+      u"2：用礼物敲开她的心，你已经成功了一半！接下来就是刷存在感，让她感受到你在！",
       u"一个人走了",
       u"（一个人）",
       u"十分钟后",
@@ -342,14 +343,15 @@ TEST(ExtendedSchemeTest, NumberedBookTakesItsNumbers) {
 TEST(ExtendedSchemeTest, NumbersBeginAgainWhereAPartBegins) {
   const std::vector<std::u16string> book = Chapters(
       {u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院", u"1.表白",
-       u"2.天使降临", u"3、燃烧的棋子",  // another shape going on, far from any other number
+       u"2.天使降临", u"3、燃烧的棋子", u"4、独特的级",  // another shape going on, far from any
+                                                         // other number, and on again
        u"第三幕 自由一日", u"1.标本实验", u"2.孤独", u"后记", u"　　1、一定要读的书", u"　　",
        u"　　2、一定要看的电影", u"　　", u"　　3、一定要去的地方", u"　　",
        u"　　4、一定要见的人"});
   EXPECT_EQ(Headings(Scan(book)),
             Shown({u"第一幕 卡塞尔之门", u"1.路明非", u"2.梦想", u"3.见面", u"第二幕 神秘的学院",
-                   u"1.表白", u"2.天使降临", u"3、燃烧的棋子", u"第三幕 自由一日", u"1.标本实验",
-                   u"2.孤独", u"后记"}));
+                   u"1.表白", u"2.天使降临", u"3、燃烧的棋子", u"4、独特的级", u"第三幕 自由一日",
+                   u"1.标本实验", u"2.孤独", u"后记"}));
   std::vector<std::u16string> list = {u"　　书单："};
   for (int n = 1; n <= 12; ++n) {
     list.insert(

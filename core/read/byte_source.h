@@ -15,6 +15,9 @@ class ByteSource {
   // Reads exactly count bytes at offset; false when they cannot be read (a failure, or a file
   // that shrank under the scan).
   virtual bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t count) = 0;
+  // All Size() bytes where they already lie in memory, to be scanned there; null when they must
+  // be read.
+  virtual const unsigned char* InPlace() const { return nullptr; }
 };
 
 class MemorySource final : public ByteSource {
@@ -27,6 +30,7 @@ class MemorySource final : public ByteSource {
     if (count > 0) std::memcpy(out, data_ + offset, count);
     return true;
   }
+  const unsigned char* InPlace() const override { return data_; }
 
  private:
   const unsigned char* data_;

@@ -93,6 +93,22 @@ void Store(const ParsedHeading& parsed, std::size_t position, const HeadingState
 
 }  // namespace
 
+std::size_t TakeHeadingAt(std::u16string_view text, std::size_t pos, HeadingState& state,
+                          std::vector<FoundHeading>& found, std::size_t firstOfBlock,
+                          LineEndHint& hint) {
+  ParsedHeading parsed;
+  if (!ParseChapterHeading(text, pos, state, &parsed, &hint)) return pos + 1;
+  // From the second stored heading of a block on, a title that repeats the one stored just
+  // before is dropped; titles are compared, and stored, without their outer white space.
+  std::u16string_view title = parsed.title;
+  if (found.size() > firstOfBlock) {
+    title = TrimView(title);
+    if (TrimView(found.back().title) == title) return pos + 1;
+  }
+  Store(parsed, pos, state, std::u16string(title), found);
+  return pos + parsed.length;
+}
+
 BlockTail ScanBlockForHeadings(std::u16string_view text, bool reachesEnd, HeadingState& state,
                                std::vector<FoundHeading>& found) {
   const BlockTail tail = FindTail(text, reachesEnd);
@@ -100,27 +116,12 @@ BlockTail ScanBlockForHeadings(std::u16string_view text, bool reachesEnd, Headin
 
   const std::size_t firstOfBlock = found.size();
   LineEndHint hint;
-  ParsedHeading parsed;
   auto findMarker = [&searched](std::size_t from) {
     return from + FindCodeUnit(searched.data() + from, searched.size() - from, kHeadingMarker);
   };
   std::size_t pos = findMarker(0);
   while (pos < searched.size()) {
-    std::size_t next = pos + 1;
-    if (ParseChapterHeading(text, pos, state, &parsed, &hint)) {
-      // From the second stored heading of a block on, a title that repeats the one stored just
-      // before is dropped; titles are compared, and stored, without their outer white space.
-      bool store = true;
-      std::u16string_view title = parsed.title;
-      if (found.size() > firstOfBlock) {
-        title = TrimView(title);
-        store = TrimView(found.back().title) != title;
-      }
-      if (store) {
-        Store(parsed, pos, state, std::u16string(title), found);
-        next = pos + parsed.length;
-      }
-    }
+    const std::size_t next = TakeHeadingAt(text, pos, state, found, firstOfBlock, hint);
     pos = next < searched.size() ? findMarker(next) : searched.size();
   }
   return tail;

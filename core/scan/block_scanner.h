@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/parse/heading_parser.h"
 #include "core/parse/heading_state.h"
 
 namespace fenmark {
@@ -31,6 +32,13 @@ struct BlockTail {
 // eight numerals at the very end (with as many characters before), or, when the block does not
 // reach the end of the input, a heading on its last line whose numerals or title run into the
 // end. Each heading's text is read from the whole block.
+// Judges the 第 at text[pos] as ScanBlockForHeadings does, storing a heading it begins (a title
+// that repeats the last one stored from firstOfBlock on is dropped); returns where the search
+// for the next 第 goes on. hint belongs to text.
+std::size_t TakeHeadingAt(std::u16string_view text, std::size_t pos, HeadingState& state,
+                          std::vector<FoundHeading>& found, std::size_t firstOfBlock,
+                          LineEndHint& hint);
+
 BlockTail ScanBlockForHeadings(std::u16string_view text, bool reachesEnd, HeadingState& state,
                                std::vector<FoundHeading>& found);
 

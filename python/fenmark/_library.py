@@ -14,15 +14,17 @@ RULES = {"extended": 0, "legacy": 1}  # fenmark_rules
 
 
 class CHeading(ctypes.Structure):
+    # The strings as addresses: a volume or part repeated heading after heading is one string in
+    # the result, decoded once.
     _fields_ = [
-        ("text", ctypes.c_char_p),
-        ("volume", ctypes.c_char_p),
-        ("part", ctypes.c_char_p),
+        ("text", ctypes.c_void_p),
+        ("volume", ctypes.c_void_p),
+        ("part", ctypes.c_void_p),
         ("level", ctypes.c_int),
         ("offset", ctypes.c_uint64),
         ("length", ctypes.c_uint64),
         ("line", ctypes.c_uint64),
-        ("chapter", ctypes.c_char_p),
+        ("chapter", ctypes.c_void_p),
     ]
 
 

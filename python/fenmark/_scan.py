@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from typing import List, Literal, Optional, Tuple, Union
 
 from . import _library
-from ._errors import Error, error_for
+from ._errors import error_for
 from ._library import lib
 
 Rules = Literal["extended", "legacy"]
@@ -17,9 +17,8 @@ Encoding = Literal["utf-8", "utf-16be", "utf-16le", "gbk", "big5"]
 # A path is a str or an os.PathLike (of str or bytes); bytes-like objects and mmap are the book's
 # content. A path given as bytes goes through path=.
 Path = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
-Content = Union[bytes, bytearray, memoryview, mmap.mmap]
+Content = Union[bytes, bytearray, memoryview, mmap.mmap]  # or any other bytes-like object
 Source = Union[Path, Content]
-_CONTENT = (bytes, bytearray, memoryview, mmap.mmap)
 
 
 @dataclass(frozen=True)
@@ -32,10 +31,6 @@ class Heading:
     length: int  # bytes to the end of its line, the line end excluded
     line: int  # 1-based
     chapter: str = ""  # a section's enclosing chapter heading's text, "" when none
-
-
-def _text(raw: Optional[bytes]) -> str:
-    return raw.decode("utf-8", "replace") if raw else ""
 
 
 def _c_path(path) -> Tuple[bytes, Union[str, bytes]]:
@@ -65,13 +60,18 @@ def _run(source, path, rules: Optional[str]):
         raise TypeError("give the book either as source or as path=")
     options = ctypes.byref(_options(rules))
     result = ctypes.POINTER(_library.CResult)()
-    if path is None and isinstance(source, _CONTENT):
+    if path is None and not isinstance(source, (str, os.PathLike)):
         filename = None
-        with memoryview(source) as view:
+        try:
+            view = memoryview(source)
+        except TypeError:
+            raise TypeError("a book is a path (str, os.PathLike) or its content (bytes-like, "
+                            f"mmap), not {type(source).__name__}") from None
+        with view:
             size = view.nbytes
             # bytes are passed as they are; a read-only buffer of another kind has no address
             # ctypes hands out, so it is scanned as a copy.
-            if isinstance(source, bytes) or view.readonly:
+            if isinstance(source, bytes) or view.readonly or not view.c_contiguous:
                 data = source if isinstance(source, bytes) else view.tobytes()
             else:
                 data = (ctypes.c_char * size).from_buffer(source)
@@ -89,12 +89,24 @@ def _headings(result) -> Tuple[List[Heading], Encoding]:
     r = result.contents
     step = r.heading_size  # the library's own size of a heading: it may have grown
     base = r.headings or 0
-    headings = []
+    texts = {0: "", None: ""}
+
+    def text(address: Optional[int]) -> str:
+        s = texts.get(address)
+        if s is None:
+            s = texts[address] = ctypes.string_at(address).decode("utf-8", "replace")
+        return s
+
+    # The GIL is held from here on: each Heading is made without the frozen dataclass's
+    # field-by-field __init__, which would cost more than the scan's own share of the time.
+    new, levels, headings = object.__new__, _library.LEVELS, []
     for k in range(r.summary.headings):
         h = _library.CHeading.from_address(base + k * step)
-        headings.append(Heading(_text(h.text), _text(h.volume), _text(h.part),
-                                _library.LEVELS[h.level], h.offset, h.length, h.line,
-                                _text(h.chapter)))
+        heading = new(Heading)
+        heading.__dict__.update(text=text(h.text), volume=text(h.volume), part=text(h.part),
+                                level=levels[h.level], offset=h.offset, length=h.length,
+                                line=h.line, chapter=text(h.chapter))
+        headings.append(heading)
     return headings, _library.ENCODINGS[r.summary.encoding]
 
 

@@ -1,8 +1,13 @@
 """What the installed package tells type checkers and installers."""
 
 import importlib.metadata
+import importlib.util
+import subprocess
+import sys
 import typing
 from pathlib import Path
+
+import pytest
 
 import fenmark
 
@@ -27,3 +32,20 @@ def test_metadata_license_and_version():
     assert {"fenmark/LICENSE", "fenmark/py.typed"} <= files
     license_text = (Path(fenmark.__file__).parent / "LICENSE").read_text()
     assert license_text.startswith("MIT License")
+
+
+# mypy reads the installed package's annotations (py.typed), and the Literals catch a misspelt
+# rules name; without py.typed it would stop at the import.
+@pytest.mark.skipif(importlib.util.find_spec("mypy") is None, reason="needs mypy (python3-mypy)")
+def test_mypy_checks_callers_against_the_package(tmp_path):
+    client = tmp_path / "client.py"
+    client.write_text(
+        "import fenmark\n"
+        "headings = fenmark.scan('book.txt', rules='legacy')\n"
+        "first: fenmark.Heading = headings[0]\n"
+        "fenmark.scan('book.txt', rules='strict')\n")
+    result = subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", "--strict",
+                             str(client)], capture_output=True, text=True, cwd=tmp_path)
+    errors = [line for line in result.stdout.splitlines() if ": error:" in line]
+    assert len(errors) == 1, result.stdout
+    assert "client.py:4:" in errors[0] and "rules" in errors[0]

@@ -1,3 +1,4 @@
+import array
 import errno
 import mmap
 import os
@@ -50,8 +51,10 @@ def test_concurrent_scans_from_threads_each_get_their_own_headings():
     assert results == [fenmark.scan(d) for d in data] * 4
 
 
-@pytest.mark.parametrize("wrap", [bytearray, memoryview, lambda b: memoryview(bytearray(b))],
-                         ids=["bytearray", "memoryview", "writable-memoryview"])
+@pytest.mark.parametrize("wrap", [
+    bytearray, memoryview, lambda b: memoryview(bytearray(b)), lambda b: array.array("B", b),
+    lambda b: memoryview(b"xx" + b + b"xx")[2:-2], lambda b: memoryview(b"." + b)[1::1],
+], ids=["bytearray", "memoryview", "writable-memoryview", "array", "slice", "strided-step-1"])
 def test_any_bytes_like_input(wrap):
     data = BOOKS[0].data()
     assert fenmark.scan(wrap(data)) == fenmark.scan(data)
@@ -59,7 +62,7 @@ def test_any_bytes_like_input(wrap):
 
 def test_empty_input_has_no_headings(tmp_path):
     (tmp_path / "empty.txt").write_bytes(b"")
-    assert fenmark.scan(b"") == []
+    assert fenmark.scan(b"") == fenmark.scan(bytearray()) == fenmark.scan(memoryview(b"")) == []
     assert fenmark.scan(tmp_path / "empty.txt") == []
 
 
@@ -246,13 +249,20 @@ def test_rules_by_name():
         fenmark.scan(b"", rules="strict")
 
 
-def test_an_exception_while_taking_a_heading_is_raised_not_dropped(monkeypatch):
-    def broken(*_args):
-        raise RuntimeError("broken heading")
+def test_an_exception_while_taking_a_heading_is_raised_and_the_result_freed(monkeypatch):
+    lib, freed = fenmark._library.lib, []
+    real_free = lib.fenmark_result_free
+    monkeypatch.setattr(lib, "fenmark_result_free", lambda r: (freed.append(r), real_free(r)))
 
-    monkeypatch.setattr(fenmark._scan, "Heading", broken)
+    class Broken(fenmark._library.CHeading):
+        @classmethod
+        def from_address(cls, address):
+            raise RuntimeError("broken heading")
+
+    monkeypatch.setattr(fenmark._library, "CHeading", Broken)
     with pytest.raises(RuntimeError, match="broken heading"):
         fenmark.scan(BOOKS[0].data())
+    assert len(freed) == 1
 
 
 def test_version_is_major_minor_patch():

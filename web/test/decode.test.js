@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 
-import { scan, decode } from "../index.js";
+import { scan, decode } from "../index.node.js";
 import { booksIn, corpusDir, excerptDir, haveShared, sharedDir } from "./support.js";
 
 // The platform's decoders agree with the library's on well-formed text: what the page shows is

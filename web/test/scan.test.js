@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 
-import { scan, decode, RULES } from "../index.js";
+import { scan, decode, RULES } from "../index.node.js";
 import { booksIn, commonFields, corpusDir, excerptDir, haveShared, nativeHeadings, sharedDir,
          skipUnlessModern } from "./support.js";
 

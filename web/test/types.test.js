@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 
-import * as fenmark from "../index.js";
+import * as fenmark from "../index.node.js";
 import { web } from "./support.js";
 
 // The declarations name what the module exports, no more and no less, and the string unions

@@ -4,7 +4,7 @@
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 
-import { scan } from "../index.js";
+import { scan } from "../index.node.js";
 import { nativeTool } from "../test/support.js";
 
 const [book, runsArg] = process.argv.slice(2);

@@ -1,8 +1,9 @@
-// Builds what the package and its tests need: the WebAssembly module (dist/) with Emscripten and
-// the native command-line tool the tests compare with (not with --wasm-only). Both builds are
-// incremental.
+// Builds what the package and its tests need: the WebAssembly module (dist/) with Emscripten, with
+// SIMD and without, the CommonJS entry (lib/fenmark.cjs, with esbuild), the package's LICENSE and its
+// version (both the project's), and the native command-line tool the tests compare with (not with
+// --wasm-only). The builds are incremental.
 import { spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
 
@@ -31,12 +32,30 @@ const emEnv = {
   ...process.env,
   NODE_PATH: [process.env.NODE_PATH, "/usr/share/nodejs"].filter(Boolean).join(path.delimiter),
 };
-const wasmBuild = path.join(web, "build-wasm");
-if (!existsSync(path.join(wasmBuild, "build.ninja"))) {
-  run("emcmake", ["cmake", "-S", web, "-B", wasmBuild, "-G", "Ninja", "-Wno-dev",
-                  "-DCMAKE_BUILD_TYPE=Release", "-DFENMARK_WERROR=ON"], emEnv);
+for (const simd of ["ON", "OFF"]) {
+  const wasmBuild = path.join(web, simd === "ON" ? "build-wasm" : "build-wasm-nosimd");
+  if (!existsSync(path.join(wasmBuild, "build.ninja"))) {
+    run("emcmake", ["cmake", "-S", web, "-B", wasmBuild, "-G", "Ninja", "-Wno-dev",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DFENMARK_WERROR=ON",
+                    `-DFENMARK_WASM_SIMD=${simd}`], emEnv);
+  }
+  run("cmake", ["--build", wasmBuild, "-j4"], emEnv);
 }
-run("cmake", ["--build", wasmBuild, "-j4"], emEnv);
+
+// The one version is the project's (CMakeLists.txt); the package takes it.
+const cmakeVersion = /project\(fenmark\s+VERSION\s+([0-9.]+)/.exec(
+  readFileSync(path.join(root, "CMakeLists.txt"), "utf8"))[1];
+const manifestPath = path.join(web, "package.json");
+const manifest = readFileSync(manifestPath, "utf8");
+const versioned = manifest.replace(/("version":\s*")[^"]*"/, `$1${cmakeVersion}"`);
+if (versioned !== manifest) writeFileSync(manifestPath, versioned);
+copyFileSync(path.join(root, "LICENSE"), path.join(web, "LICENSE"));
+
+// CommonJS for require(): the Node entry bundled, its import.meta.url the bundle's own file.
+run(path.join(web, "node_modules", ".bin", "esbuild"), [
+  "index.node.js", "--bundle", "--platform=node", "--format=cjs", "--outfile=lib/fenmark.cjs",
+  "--log-level=warning", "--define:import.meta.url=__fenmark_url",
+  "--banner:js=const __fenmark_url = require(\"node:url\").pathToFileURL(__filename).href;"]);
 
 if (!process.env.FENMARK_NATIVE && !process.argv.includes("--wasm-only")) {
   const nativeBuild = path.join(web, "build-native");

@@ -118,14 +118,17 @@ constexpr CjkBits MakePrologueEnds() {
 }
 inline constexpr CjkBits kPrologueEnds = MakePrologueEnds();
 
+// Whether a line's last character may end a prologue word.
+inline bool IsPrologueEnd(char16_t last) {
+  return CjkBits::IsIdeograph(last) ? kPrologueEnds.Has(last)
+                                    : lexicon::Contains(lexicon::kCloseBrackets, last);
+}
+
 // Whether the line's last character but trailing white space may end a prologue word.
 inline bool EndsLikePrologue(std::u16string_view text) {
   std::size_t end = text.size();
   while (end > 0 && IsIndentSpace(text[end - 1])) --end;
-  if (end == 0) return false;
-  const char16_t last = text[end - 1];
-  return CjkBits::IsIdeograph(last) ? kPrologueEnds.Has(last)
-                                    : lexicon::Contains(lexicon::kCloseBrackets, last);
+  return end > 0 && IsPrologueEnd(text[end - 1]);
 }
 
 // Whether the line's last character but trailing white space is a numeral.
@@ -135,18 +138,37 @@ inline bool EndsInNumeral(std::u16string_view text) {
   return end > 0 && IsNumeral(text[end - 1]);
 }
 
+// The gate in the parts that a scan which has not decoded a line can answer from its bytes.
+// First: the line's first character after its indent, and a lower bound on its units from there.
+// MayHoldHeading is false wherever this is; whatever widens it must widen this with it.
+inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
+  if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
+  return kHeadingStarters.Has(first) || minUnits <= kMaxHeadingUnits;
+}
+// Whether such a line needs the rest of the gate: a short line that starts with an ideograph
+// that is no heading starter.
+inline bool NeedsShortLineTest(char16_t first) {
+  return CjkBits::IsIdeograph(first) && !kHeadingStarters.Has(first);
+}
+// The rest, for that short line: a 第 within kMarkerWindow units of its first character, a last
+// character (trailing white space aside) that may end a prologue word (IsPrologueEnd), or a
+// numeral last when the scheme has title numerals.
+inline bool ShortLineMayHoldHeading(bool markerNear, bool endsLikePrologue, bool endsInNumeral,
+                                    bool titleNumerals) {
+  return markerNear || endsLikePrologue || (titleNumerals && endsInNumeral);
+}
+
 // The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
 // near its start (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a
-// numeral (星野变 三).
+// numeral (星野变 三). A line of indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
   const char16_t first = text[from];
-  if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
-  if (kHeadingStarters.Has(first)) return true;
-  return text.size() - from <= kMaxHeadingUnits &&
-         (HasMarkerNear(text, from) || (titleNumerals && EndsInNumeral(text)) ||
-          EndsLikePrologue(text));
+  if (!MayStartHeading(first, text.size() - from)) return false;
+  if (!NeedsShortLineTest(first)) return true;
+  return ShortLineMayHoldHeading(HasMarkerNear(text, from), EndsLikePrologue(text),
+                                 titleNumerals && EndsInNumeral(text), titleNumerals);
 }
 
 }  // namespace fenmark::extended

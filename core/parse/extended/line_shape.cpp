@@ -11,9 +11,15 @@ bool IsSentenceMark(char16_t ch) {
 }
 
 bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) {
+  // A title holds a clause or two (为了钱，他忍！) and lists with 、 (三体、哥白尼、宇宙橄榄球);
+  // three runs of other marks make it a sentence.
+  constexpr int kMaxMarkRuns = 2;
+  auto breaks = [](char16_t ch) { return ch != u'、' && IsSentenceMark(ch); };
+  int runs = 0;
   for (std::size_t i = from; i < end; ++i) {
     const char16_t ch = text[i];
     if (ch == u'。' || ch == u'；' || ch == u';') return true;
+    if (breaks(ch) && (i == from || !breaks(text[i - 1])) && ++runs > kMaxMarkRuns) return true;
   }
   return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
 }

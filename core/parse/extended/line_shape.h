@@ -25,7 +25,8 @@ bool IsClausePunctuation(char16_t ch);
 bool IsSentenceMark(char16_t ch);
 
 // Whether a title [from, end) reads as a sentence: titles may hold commas and question marks
-// (为了钱，他忍！); a full stop or a closing colon makes the line a sentence or the lead of a list.
+// (为了钱，他忍！); a full stop, a third run of marks or a closing colon makes the line a sentence
+// or the lead of a list.
 bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end);
 
 // The end of a heading text that starts at from: where the first paragraph begins on the same line

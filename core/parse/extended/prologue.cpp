@@ -22,6 +22,7 @@ bool CanStartPrologue(char16_t ch) {
 
 Candidate ParseTrailingPrologue(std::u16string_view text, std::size_t from) {
   const std::size_t end = TrimmedLineEnd(text, from);
+  // A title of one character at least, a mark or a space, and the word.
   if (end - from > kMaxPrologueUnits || end - from < 3) return {};
   const std::size_t close = lexicon::kCloseBrackets.find(text[end - 1]);
   const std::size_t wordEnd = close != std::u16string_view::npos ? end - 1 : end;

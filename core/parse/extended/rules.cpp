@@ -8,6 +8,9 @@ namespace {
 
 // Standalone lines are looked for only where the sample shows them and no other scheme.
 constexpr std::size_t kMinStandaloneInSample = 3;
+// Bare titles hold beside 第 headings only when they are at least this many times more: a 第
+// book has a stray title line here and there, a book of bare titles whose last part took 第
+// numbers has many times more (55 titles beside 7 第 lines in one such book).
 constexpr std::size_t kStandalonePerDiHeading = 4;
 
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
@@ -87,7 +90,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
         line.next.substr(again.begin, again.end - again.begin) == heading)
       return std::nullopt;
   }
-  if (inScheme && IsNumberedForm(found.form)) {
+  // A heading that went on is the last one too: 3、 goes on from 2、 as 2、 from 1.
+  if (numbered) {
     lastNumber_ = found.number;
     lastArabic_ = arabic;
   }

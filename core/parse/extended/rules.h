@@ -5,8 +5,9 @@
 // book but a few headings (the last volume and part, the front contents list's first entry, at
 // most 16 title-numeral stems) and counters: memory stays small and bounded whatever the book.
 // Both passes start at the book's first line and give every line in order, each with its raw
-// neighbours (blank ones included): line numbers, counted by the calls, tie the passes together.
-// Which lines the rules look at is stated once, in line_gate.h.
+// neighbours (blank ones included): line numbers, counted by the calls (and, in pass 2, by the
+// lines a caller Skips), tie the passes together. Which lines the rules look at is stated once,
+// in line_gate.h.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +38,21 @@ class Rules {
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
   bool WantsWholeBook() const;
   void Decide();
-  // Pass 2: every line of the book, in order.
+  // Pass 2: every line of the book, in order. Unless NeedsEveryLine, a line that the gate turns
+  // away (MayStartHeading and ShortLineMayHoldHeading, on its first and last characters and its
+  // length) is no heading and changes nothing but the count of lines, so a caller may leave it
+  // out and Skip it instead.
+  bool NeedsEveryLine() const { return scheme_.standalone; }
+  void Skip(std::size_t lines) { judged_ += lines; }
+  // The gate's titleNumerals for pass 2.
+  bool TitleNumerals() const { return !scheme_.stems.empty(); }
   std::optional<Match> Next(const Line& line) {
     rejected_ = Guard::kNone;
     if (contents_.Holds(judged_++)) {
       rejected_ = Guard::kFrontContents;
       return std::nullopt;
     }
-    if (!MayHoldHeading(line.text, !scheme_.stems.empty())) {
+    if (!MayHoldHeading(line.text, TitleNumerals())) {
       if (!scheme_.standalone) return std::nullopt;
       return JudgeStandalone(line);
     }
@@ -79,7 +87,7 @@ class Rules {
   std::int64_t lastNumber_ = -1;
   bool lastArabic_ = false;
   std::size_t observed_ = 0;  // lines observed
-  std::size_t judged_ = 0;    // lines given to Next
+  std::size_t judged_ = 0;    // lines given to Next or skipped
   // The line of the last numbered line of any shape in pass 2, heading or not: a line that
   // follows it within kMaxListGap lines is an item of the same list and does not go on.
   std::size_t lastNumbered_ = 0;

@@ -1,0 +1,57 @@
+// A book's bytes for a scan that walks them forward: all of them where they lie in memory, or a
+// window read from the book, moved on as the scan goes.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/read/byte_source.h"
+
+namespace fenmark {
+
+class ByteWindow {
+ public:
+  static constexpr std::size_t kWindowBytes = 64 * 1024;
+
+  explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
+    if (inPlace_ == nullptr) storage_.resize(kWindowBytes);
+  }
+  bool Holds(std::uint64_t from, std::uint64_t to) const {
+    return inPlace_ != nullptr || (from >= base_ && to <= base_ + filled_);
+  }
+  // Makes bytes [from, to) readable (to - from at most kWindowBytes); when the window moves it
+  // starts at from. False when the bytes cannot be read.
+  bool Load(std::uint64_t from, std::uint64_t to) {
+    if (Holds(from, to)) return true;
+    const std::uint64_t end = base_ + filled_;
+    const auto kept = static_cast<std::size_t>(from >= base_ && from < end ? end - from : 0);
+    if (kept > 0)
+      std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(from - base_),
+                storage_.begin() + filled_, storage_.begin());
+    base_ = from;
+    const auto more = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kWindowBytes - kept, book_.Size() - from - kept));
+    if (!book_.ReadAt(from + kept, storage_.data() + kept, more)) {
+      filled_ = 0;
+      return false;
+    }
+    filled_ = kept + more;
+    return to <= base_ + filled_;
+  }
+  // The end of the bytes at hand.
+  std::uint64_t End() const { return inPlace_ != nullptr ? book_.Size() : base_ + filled_; }
+  const unsigned char* At(std::uint64_t offset) const {
+    return inPlace_ != nullptr ? inPlace_ + offset : storage_.data() + (offset - base_);
+  }
+
+ private:
+  ByteSource& book_;
+  const unsigned char* inPlace_;
+  std::vector<unsigned char> storage_;
+  std::uint64_t base_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace fenmark

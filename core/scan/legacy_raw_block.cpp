@@ -1,0 +1,106 @@
+#include "core/scan/legacy_raw_block.h"
+
+#include <cstring>
+
+#include "core/bytes/raw_text.h"
+#include "core/codecs/codepages.h"
+#include "core/parse/heading_parser.h"
+#include "core/text/unicode.h"
+
+namespace fenmark {
+namespace {
+
+// The first byte after the last LF in bytes[0, at), 0 when there is none: a character's first
+// byte in every multibyte code page, after which a 第 has its lead-in as it has in the block.
+std::size_t LineStartBefore(const unsigned char* bytes, std::size_t at) {
+  std::size_t start = at;
+  while (start > 0 && bytes[start - 1] != '\n') --start;
+  return start;
+}
+
+}  // namespace
+
+bool LegacyRawBlocks::DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at,
+                                   std::size_t* from, std::size_t* unit) {
+  *from = LineStartBefore(bytes, at);
+  // The 第's unit: the units its line decodes to before it.
+  const int before = at == *from
+                         ? 0
+                         : codepages::DecodeMultiByte(codec_.codePage,
+                                                      reinterpret_cast<const char*>(bytes + *from),
+                                                      static_cast<int>(at - *from), nullptr, 0);
+  if (at > *from && before <= 0) return false;
+  *unit = static_cast<std::size_t>(before);
+  std::size_t end = at;
+  for (;;) {
+    const std::size_t lineEnd = end + FindRawLineEnd(encoding_, bytes + end, kept - end);
+    end = lineEnd < kept ? lineEnd + encoding_.LineEndBytes(bytes, kept, lineEnd) : kept;
+    DecodeBlock(bytes + *from, end - *from, end - *from, codec_, line_);
+    if (line_.keptBytes != end - *from || *unit >= line_.length ||
+        line_.units[*unit] != kHeadingMarker) {
+      return false;
+    }
+    // The numerals after a 第 may run on over line ends: the heading is judged from the text
+    // past them.
+    std::size_t stop = *unit + 1;
+    while (stop < line_.length &&
+           (IsNumeralChar(line_.units[stop]) || IsRunSpacing(line_.units[stop]))) {
+      ++stop;
+    }
+    if (stop < line_.length || end == kept) return true;
+  }
+}
+
+LegacyRawBlocks::Result LegacyRawBlocks::Scan(const unsigned char* bytes, std::size_t want,
+                                              std::uint64_t start, HeadingState& state,
+                                              RawLineCount& count, HeadingSink& sink,
+                                              std::size_t* kept) {
+  *kept = encoding_.KeptBytes(bytes, want);
+  if (*kept == 0 || !FindLegacyCandidates(encoding_, bytes, *kept, candidates_)) {
+    return Result::kDecodeWhole;
+  }
+  const std::uint64_t blockEnd = start + *kept;
+  found_.clear();
+  std::size_t counted = 0;
+  std::size_t searchFrom = 0;
+  Heading heading;
+  for (const std::size_t at : candidates_) {
+    if (at < searchFrom) continue;
+    std::size_t from = 0;
+    std::size_t unit = 0;
+    // A 第 that is no character of the text (GBK and Big5 bytes read out of step) begins none.
+    if (!DecodeLineOf(bytes, *kept, at, &from, &unit)) continue;
+    const std::u16string_view text = line_.text();
+    LineEndHint hint;
+    const std::size_t stored = found_.size();
+    const std::size_t next = TakeHeadingAt(text, unit, state, found_, 0, hint);
+    searchFrom = from + static_cast<std::size_t>(line_.map.Bytes(line_.units, 0, next));
+    if (found_.size() == stored) continue;
+
+    const FoundHeading& h = found_.back();
+    count.lines += CountRawLineEnds(encoding_, bytes + counted, at - counted, count.afterCr);
+    counted = at;
+    heading.text = h.text;
+    heading.volume = h.volume;
+    heading.part = h.part;
+    heading.title = h.title;
+    heading.level = h.level;
+    heading.offset = start + at;
+    heading.line = count.lines + 1;
+    heading.blockEnd = blockEnd;
+    std::size_t end = unit;
+    while (end < line_.length && !IsLineEndUnit(line_.units[end])) ++end;
+    if (end < line_.length) {
+      heading.length = line_.map.Bytes(line_.units, unit, end);
+    } else {
+      std::uint64_t lineEnd = 0;
+      if (!finder_.Find(blockEnd, &lineEnd)) return Result::kReadFailed;
+      heading.length = lineEnd - heading.offset;
+    }
+    if (!sink.OnHeading(heading)) return Result::kStopped;
+  }
+  count.lines += CountRawLineEnds(encoding_, bytes + counted, *kept - counted, count.afterCr);
+  return Result::kDone;
+}
+
+}  // namespace fenmark

@@ -1,0 +1,52 @@
+// A legacy block judged on its bytes: only the lines that hold a 第 a heading may begin at are
+// decoded, each from its line's start, and the block's line ends are counted from its bytes.
+// Headings, offsets, lengths and line numbers are the ones the decoded block gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/book_scan.h"
+#include "core/bytes/raw_encoding.h"
+#include "core/decode/block_decoder.h"
+#include "core/entries/line_ends.h"
+#include "core/parse/heading_state.h"
+#include "core/scan/block_scanner.h"
+
+namespace fenmark {
+
+// Line ends counted so far, and whether the last byte counted was a CR.
+struct RawLineCount {
+  std::uint64_t lines = 0;
+  bool afterCr = false;
+};
+
+class LegacyRawBlocks {
+ public:
+  LegacyRawBlocks(ByteSource& book, const RawEncoding& encoding, const BlockCodec& codec)
+      : encoding_(encoding), codec_(codec), finder_(book, codec) {}
+
+  enum class Result { kDecodeWhole, kDone, kStopped, kReadFailed };
+
+  // bytes[0, want) is the block that starts at start. kDecodeWhole when only the decoded block
+  // can tell (a 第 near its end, or bytes the decoder keeps none of): nothing was done.
+  // Otherwise the block was judged and counted whole, and *kept is its bytes.
+  Result Scan(const unsigned char* bytes, std::size_t want, std::uint64_t start,
+              HeadingState& state, RawLineCount& count, HeadingSink& sink, std::size_t* kept);
+
+ private:
+  // The line of bytes[0, kept) that holds bytes[at], from its first byte to past its line end
+  // (or to kept), widened by whole lines until a numeral run that starts at the 第 ends inside it.
+  bool DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at, std::size_t* from,
+                    std::size_t* unit);
+
+  const RawEncoding& encoding_;
+  BlockCodec codec_;
+  LineEndFinder finder_;
+  std::vector<std::size_t> candidates_;
+  std::vector<FoundHeading> found_;
+  DecodedBlock line_;
+};
+
+}  // namespace fenmark

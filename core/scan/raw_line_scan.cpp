@@ -1,0 +1,354 @@
+#include "core/scan/raw_line_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/bytes/raw_text.h"
+#include "core/decode/block_decoder.h"
+#include "core/parse/extended/line_gate.h"
+#include "core/parse/extended/line_split.h"
+#include "core/read/byte_window.h"
+#include "core/scan/book_lines.h"
+
+namespace fenmark {
+namespace {
+
+// A line this much shorter than a block is decoded whole by the decoding scan wherever its
+// blocks fall: a block that cuts it (inside a character, or after a CR that may begin a CR LF)
+// is followed by one that starts with it. Longer lines are followed block by block as it does.
+constexpr std::size_t kShortLineBytes = kBlockBytes - 8;
+// The last bytes that tell whether a book ends inside a character.
+constexpr std::size_t kTailBytes = 4096;
+
+// The first place of something at or after from_, searched up to end_: at_, or end_ when there
+// is none before it.
+class RememberedSearch {
+ public:
+  // The first place in [from, to), or to; search(at) looks from at to end.
+  template <typename Search>
+  std::uint64_t Next(std::uint64_t from, std::uint64_t to, std::uint64_t end, Search&& search) {
+    const bool known = from_ <= from && from <= at_ && (at_ < end_ || to <= end_);
+    if (!known) {
+      from_ = from;
+      end_ = end;
+      at_ = search(from);
+    }
+    return std::min(at_, to);
+  }
+
+ private:
+  std::uint64_t from_ = 1;
+  std::uint64_t at_ = 0;
+  std::uint64_t end_ = 0;
+};
+
+struct RawLine {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;   // its line end's first byte, or the book's end
+  std::uint64_t next = 0;  // the next line's first byte
+  std::uint64_t number = 0;
+  bool candidate = false;
+  bool decoded = false;
+  // Once decoded: its text as the decoding scan gives it, cut to kMaxLineText, in block (whose
+  // map counts the text's bytes).
+  std::u16string_view text;
+  DecodedBlock block;
+};
+
+class RawLineWalker {
+ public:
+  RawLineWalker(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding,
+                extended::Rules& rules, ExtendedHeadings& headings, HeadingSink& pacing)
+      : window_(book),
+        size_(book.Size()),
+        layout_(layout),
+        encoding_(encoding),
+        rules_(rules),
+        headings_(headings),
+        pacing_(pacing) {
+    none_.decoded = true;
+  }
+
+  ScanStatus Run() {
+    std::uint64_t number = 1;
+    // Paced as the decoding scan is, once for every block's worth of bytes.
+    std::uint64_t nextPace = layout_.textStart + kBlockBytes;
+    pacing_.BeforeBlock(0);
+    for (std::uint64_t at = layout_.textStart; at < size_; ++number) {
+      if (at >= nextPace) {
+        const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
+        nextPace = layout_.textStart + (block + 1) * kBlockBytes;
+        pacing_.BeforeBlock(block);
+      }
+      RawLine& line = slots_[free_];
+      line.decoded = false;
+      line.number = number;
+      if (!Find(at, line)) return ScanStatus::kReadFailed;
+      if (current_ != nullptr) {
+        const ScanStatus status = Judge(*previous_, *current_, line);
+        if (status != ScanStatus::kDone) return status;
+      }
+      previous_ = current_ != nullptr ? current_ : &none_;
+      current_ = &line;
+      free_ = (free_ + 1) % 3;
+      at = line.next;
+    }
+    if (current_ == nullptr) return ScanStatus::kDone;
+    return Judge(*previous_, *current_, none_);
+  }
+
+ private:
+  // Before the window moves on: the lines still to be judged, or to stand beside one that is,
+  // are decoded while their bytes are at hand.
+  bool Load(std::uint64_t from, std::uint64_t to) {
+    if (!window_.Holds(from, to)) {
+      if (current_ != nullptr) {
+        if (current_->candidate) Decode(*previous_);
+        Decode(*current_);
+      }
+    }
+    return window_.Load(from, to);
+  }
+
+  // The line that starts at start: its end, the next line's start, and whether it is a
+  // candidate. A long line is decoded here.
+  bool Find(std::uint64_t start, RawLine& line) {
+    line.start = start;
+    const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
+    if (!Load(start, limit)) return false;
+    const unsigned char* bytes = window_.At(start);
+    const auto span = static_cast<std::size_t>(limit - start);
+    // The first LF, or the first other line end when one comes before it.
+    const auto rare = static_cast<std::size_t>(NextRareLineEnd(start, limit) - start);
+    const void* lf = rare > 0 ? std::memchr(bytes, '\n', rare) : nullptr;
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes)
+                      : rare;
+    if (end <= kShortLineBytes && (end < span || limit == size_)) {
+      line.end = start + end;
+      line.next = end < span ? line.end + encoding_.LineEndBytes(bytes, span, end) : size_;
+      line.candidate = IsCandidate(bytes, end);
+      return true;
+    }
+    line.candidate = true;
+    return FindLong(line);
+  }
+
+  // The first line end other than LF in [from, to), or to. CRs are found with memchr, the
+  // paragraph separators' bytes with one search as far as the window reaches; each answer is
+  // remembered, so that a book without them is searched for them once. [from, to) must be in
+  // the window.
+  std::uint64_t NextRareLineEnd(std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t end = window_.End();
+    const std::uint64_t cr = cr_.Next(from, to, end, [&](std::uint64_t at) {
+      const void* found = std::memchr(window_.At(at), '\r', static_cast<std::size_t>(end - at));
+      return found != nullptr ? at + static_cast<std::uint64_t>(
+                                         static_cast<const unsigned char*>(found) - window_.At(at))
+                              : end;
+    });
+    const ByteNeedles& separators = encoding_.paragraphSeparators();
+    if (separators.count == 0) return cr;
+    const std::uint64_t ps = ps_.Next(from, to, end, [&](std::uint64_t at) {
+      return at + FindNeedle(window_.At(at), static_cast<std::size_t>(end - at), separators);
+    });
+    return std::min(cr, ps);
+  }
+
+  // Whether the rules' gate may let the line bytes[0, size) through.
+  bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
+    std::size_t at = 0;
+    while (at < size) {
+      char16_t first = 0;
+      std::size_t length = 0;
+      // What the decoding alone can tell is left to the rules.
+      if (!encoding_.FirstChar(bytes + at, size - at, &first, &length)) return true;
+      if (!extended::IsIndentSpace(first)) break;
+      at += length;
+    }
+    if (at == size) return false;  // indent alone
+    char16_t first = 0;
+    std::size_t length = 0;
+    encoding_.FirstChar(bytes + at, size - at, &first, &length);
+    const std::size_t unitBytes = encoding_.maxUnitBytes();
+    if (!extended::MayStartHeading(first, (size - at + unitBytes - 1) / unitBytes)) return false;
+    if (!extended::NeedsShortLineTest(first)) return true;
+    const bool titleNumerals = rules_.TitleNumerals();
+    const std::size_t window =
+        std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
+    const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
+    if (markerNear) return true;
+    const unsigned char* rest = bytes + at;
+    const std::size_t restSize = size - at;
+    auto endsLikePrologue = [](char16_t ch) { return extended::IsPrologueEnd(ch); };
+    auto endsInNumeral = [](char16_t ch) { return extended::IsNumeral(ch); };
+    return extended::ShortLineMayHoldHeading(
+        false, MayEndWith(rest, restSize, endsLikePrologue),
+        titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
+  }
+
+  // False only when the line's last character, trailing white space aside, is known and fails
+  // ends. UTF-8 is read back to the last character's first byte; in GBK and Big5, where a
+  // character's start is not known from behind, a last byte below 0x80 may stand alone or end a
+  // pair, and both are asked.
+  template <typename Ends>
+  bool MayEndWith(const unsigned char* bytes, std::size_t size, Ends&& ends) const {
+    std::size_t end = size;
+    if (encoding_.codePage() != kCodePageUtf8) {
+      while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
+      if (end == 0) return true;
+      const unsigned char last = bytes[end - 1];
+      char16_t pair = 0;
+      std::size_t length = 0;
+      const bool paired =
+          end >= 2 && encoding_.FirstChar(bytes + end - 2, 2, &pair, &length) && length == 2;
+      if (paired && extended::IsIndentSpace(pair)) return true;
+      if (last >= 0x80 && !paired) return true;
+      return (paired && ends(pair)) || ends(last < 0x80 ? char16_t{last} : u'?');
+    }
+    for (;;) {
+      std::size_t start = end;
+      while (start > 0 && end - start < 3 && (bytes[start - 1] & 0xC0) == 0x80) --start;
+      if (start == 0) return true;
+      --start;
+      char16_t ch = 0;
+      std::size_t length = 0;
+      if (!encoding_.FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
+        return true;
+      }
+      if (!extended::IsIndentSpace(ch)) return ends(ch);
+      end = start;
+    }
+  }
+
+  // A line longer than a short one, read block by block as the decoding scan reads it: its text
+  // is its first block's, its end the first line end that a block shows whole.
+  bool FindLong(RawLine& line) {
+    bool first = true;
+    for (std::uint64_t blockStart = line.start;;) {
+      const std::uint64_t left = blockStart == layout_.textStart ? size_ : size_ - blockStart;
+      const auto request = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, left));
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(request, size_ - blockStart));
+      if (!Load(blockStart, blockStart + want)) return false;
+      const unsigned char* bytes = window_.At(blockStart);
+      std::size_t kept = encoding_.KeptBytes(bytes, want);
+      if (kept == 0) kept = want;
+      const bool reachesEnd = blockStart + kept >= size_;
+      if (first) {
+        DecodeLongText(bytes, want, request, reachesEnd, line);
+        first = false;
+      }
+      const std::size_t end = FindRawLineEnd(encoding_, bytes, kept);
+      // A CR that ends a block may be the first half of a CR LF: the scan reads on past it.
+      if (end < kept && !(bytes[end] == '\r' && end + 1 == kept && !reachesEnd)) {
+        line.end = blockStart + end;
+        line.next = line.end + encoding_.LineEndBytes(bytes, kept, end);
+        return true;
+      }
+      if (reachesEnd) {
+        line.end = blockStart + kept;
+        line.next = size_;
+        return true;
+      }
+      blockStart += kept;
+    }
+  }
+
+  void DecodeLongText(const unsigned char* bytes, std::size_t want, std::size_t request,
+                      bool reachesEnd, RawLine& line) {
+    DecodedBlock& block = line.block;
+    DecodeBlock(bytes, want, request, layout_.codec, block);
+    const std::size_t length = block.length;
+    std::size_t end = extended::FindLineEnd(block.units, length);
+    if (end + 1 == length && block.units[end] == u'\r' && !reachesEnd) end = length;
+    Keep(std::min(end, kMaxLineText), line);
+  }
+
+  // The first count units of the line's block as its text.
+  static void Keep(std::size_t count, RawLine& line) {
+    line.text = std::u16string_view(line.block.units, count);
+    line.decoded = true;
+  }
+
+  // A short line whose bytes are in the window: decoded with its line end's first character,
+  // so that a sequence the line end cuts decodes as it does in the middle of a block.
+  void Decode(RawLine& line) {
+    if (line.decoded) return;
+    const unsigned char* bytes = window_.At(line.start);
+    const auto length = static_cast<std::size_t>(line.end - line.start);
+    std::size_t withEnd = length;
+    if (line.end < size_) {
+      withEnd +=
+          bytes[length] == '\r' || bytes[length] == '\n'
+              ? 1
+              : encoding_.LineEndBytes(bytes, static_cast<std::size_t>(size_ - line.start), length);
+    }
+    DecodeBlock(bytes, withEnd, withEnd, layout_.codec, line.block);
+    const std::size_t units = line.block.length - (withEnd > length ? 1 : 0);
+    Keep(std::min(units, kMaxLineText), line);
+  }
+
+  ScanStatus Judge(RawLine& previous, RawLine& line, RawLine& next) {
+    if (!line.candidate) {
+      ++skipped_;
+      return ScanStatus::kDone;
+    }
+    if (skipped_ > 0) {
+      rules_.Skip(skipped_);
+      skipped_ = 0;
+    }
+    Decode(previous);
+    Decode(line);
+    Decode(next);
+    const std::optional<extended::Match> match =
+        rules_.Next(extended::Line{line.text, previous.text, next.text});
+    if (!match) return ScanStatus::kDone;
+    const std::uint64_t offset =
+        line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
+    return headings_.Take(line.text, *match, offset, line.end, line.number) ? ScanStatus::kDone
+                                                                            : ScanStatus::kStopped;
+  }
+
+  ByteWindow window_;
+  std::uint64_t size_;
+  const BookLayout& layout_;
+  const RawEncoding& encoding_;
+  extended::Rules& rules_;
+  ExtendedHeadings& headings_;
+  HeadingSink& pacing_;
+  RawLine slots_[3];
+  RawLine none_;
+  std::size_t free_ = 0;
+  RawLine* previous_ = nullptr;
+  RawLine* current_ = nullptr;
+  std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
+  RememberedSearch cr_;
+  RememberedSearch ps_;
+};
+
+}  // namespace
+
+bool EndsOnCharacter(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding) {
+  const std::uint64_t size = book.Size();
+  const auto tail =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kTailBytes, size - layout.textStart));
+  if (tail == 0) return true;
+  std::vector<unsigned char> bytes(tail);
+  if (!book.ReadAt(size - tail, bytes.data(), tail)) return false;
+  // In GBK and Big5 only a byte that cannot lead a character tells where characters begin: a
+  // tail without one is not judged.
+  const bool mayLead = encoding.codePage() != kCodePageUtf8 && tail == kTailBytes &&
+                       std::all_of(bytes.begin(), bytes.end(),
+                                   [](unsigned char b) { return b >= 0x81 && b <= 0xFE; });
+  return !mayLead && !encoding.EndsInsideCharacter(bytes.data(), tail);
+}
+
+ScanStatus JudgeLinesInBytes(ByteSource& book, const BookLayout& layout,
+                             const RawEncoding& encoding, extended::Rules& rules,
+                             ExtendedHeadings& headings, HeadingSink& pacing) {
+  return RawLineWalker(book, layout, encoding, rules, headings, pacing).Run();
+}
+
+}  // namespace fenmark

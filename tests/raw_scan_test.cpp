@@ -1,0 +1,251 @@
+// The raw-byte scan against the decode-everything reference: every heading, offset, length, line
+// and block end the same, for both rule sets, in every encoding, with the book in memory and read
+// from a source. The fixtures aim at the places where bytes and decoded text part ways: block
+// edges, long lines, line ends cut by a block, ill-formed bytes, a book cut inside a character.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "api/book_open.h"
+#include "core/decode/block_decoder.h"
+#include "tests/scan_both_ways.h"
+#include "tests/test_support.h"
+
+namespace fenmark {
+namespace {
+
+using test::Encoded;
+using test::ScanBothWays;
+
+const BlockCodec kUtf8{BlockCodec::Kind::kMultiByte, kCodePageUtf8};
+const BlockCodec kGbk{BlockCodec::Kind::kMultiByte, kCodePageGbk};
+const BlockCodec kBig5{BlockCodec::Kind::kMultiByte, kCodePageBig5};
+const BlockCodec kUtf16Le{BlockCodec::Kind::kUtf16LittleEndian, 0};
+const BlockCodec kCodecs[] = {kUtf8, kGbk, kBig5, kUtf16Le};
+const HeadingRules kRules[] = {HeadingRules::kLegacy, HeadingRules::kExtended};
+
+void ExpectSameAsReference(const std::string& bytes, const BlockCodec& codec,
+                           const std::string& name) {
+  for (const HeadingRules rules : kRules) {
+    BookLayout layout;
+    layout.codec = codec;
+    layout.rules = rules;
+    const test::BothWays both = ScanBothWays(bytes, layout);
+    const std::string where = name + (rules == HeadingRules::kLegacy ? " legacy" : " extended") +
+                              " code page " + std::to_string(codec.codePage);
+    EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
+    EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+  }
+}
+
+void ExpectSameInEveryCodec(const std::u16string& text, const std::string& name) {
+  for (const BlockCodec& codec : kCodecs) ExpectSameAsReference(Encoded(text, codec), codec, name);
+}
+
+std::u16string Repeat(std::u16string_view piece, std::size_t times) {
+  std::u16string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Every *.txt of a directory, each with the encoding detected: the same headings both ways.
+void ExpectBooksSameAsReference(const std::string& directory) {
+  std::size_t headings = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string bytes = test::ReadFile(entry.path().string());
+    MemorySource source(bytes.data(), bytes.size());
+    const api::BookFormat format = api::DetectBookFormat(source);
+    for (const HeadingRules rules : kRules) {
+      BookLayout layout = format.layout;
+      layout.rules = rules;
+      const test::BothWays both = ScanBothWays(bytes, layout);
+      headings += both.reference.headings.size();
+      EXPECT_EQ(both.fromSource, both.reference) << entry.path();
+      EXPECT_EQ(both.inPlace, both.reference) << entry.path();
+    }
+  }
+  EXPECT_GT(headings, 0u) << directory;
+}
+
+TEST(RawScan, BundledBooksAsTheReferenceScansThem) {
+  ExpectBooksSameAsReference(std::string(FENMARK_TEST_DATA) + "/corpus");
+}
+
+// Whole novels, where CI has them (FENMARK_DEV_BOOKS: a directory of them).
+TEST(RawScan, DevelopmentBooksWhenGiven) {
+  const char* directory = std::getenv("FENMARK_DEV_BOOKS");
+  if (directory == nullptr || directory[0] == '\0') GTEST_SKIP() << "FENMARK_DEV_BOOKS not set";
+  ExpectBooksSameAsReference(directory);
+}
+
+// Headings of every kind the rules take, and lines that only look like them.
+const std::u16string kHeadings =
+    u"第一卷 风起\n　　第一章 血尸\r\n正文第二章 归来\n第三章:夜\u3000\u3000他走了很远。\n"
+    u"他是第一个到的。\n第 四 \n 章 分行\n序章\n楔子 旧事\n1.失业\n2.再就业\n浮生尽之第五章\n"
+    u"浮生尽之第十章 一个很长很长的标题在这里写着\n星野变 三\n第六章 重复\n第六章 "
+    u"重复\n\t第七章\t制表\n\u00A0第八章 不间断\n【12】括号\n"
+    u"我与地坛（代序）\n时光之末   后记\n日出东方\u3000\nChapter 12\n卷二 山河\n番外三 "
+    u"后记\n尾声\n第九回 争宠爱金莲惹气　　正文在此一直写下去\n";
+
+TEST(RawScan, HeadingsAfterFillerOfEveryLengthAroundABlockEnd) {
+  // Filler lines that put each heading's 第, its lead-in and its line end on both sides of the
+  // first block's end, in steps of one unit.
+  for (std::size_t filler = kBlockBytes / 3 - 24; filler < kBlockBytes / 3 + 8; ++filler) {
+    ExpectSameInEveryCodec(Repeat(u"甲", filler) + u"\n" + kHeadings + Repeat(u"乙", 40) + u"\n",
+                           "CJK filler " + std::to_string(filler));
+  }
+  for (std::size_t filler = kBlockBytes - 40; filler < kBlockBytes + 8; ++filler) {
+    ExpectSameInEveryCodec(std::u16string(filler, u'x') + u"\n" + kHeadings,
+                           "ASCII filler " + std::to_string(filler));
+  }
+}
+
+TEST(RawScan, LinesLongerThanABlock) {
+  // A line end, CR, CR LF or U+2029, at each place near the ends of the blocks a long line is
+  // read in; the heading after it must keep its line number and offset.
+  const std::u16string ends[] = {u"\n", u"\r", u"\r\n", u"\u2029"};
+  for (const std::u16string& end : ends) {
+    for (std::size_t length :
+         {kBlockBytes - 9, kBlockBytes - 2, kBlockBytes - 1, kBlockBytes, kBlockBytes + 1,
+          2 * kBlockBytes - 1, 2 * kBlockBytes, 3 * kBlockBytes + 5}) {
+      ExpectSameInEveryCodec(u"第一章 开始\n" + std::u16string(length, u'x') + end + kHeadings,
+                             "long ASCII line " + std::to_string(length));
+      ExpectSameInEveryCodec(
+          u"第一章 开始\n第二章 " + std::u16string(length, u'y') + end + kHeadings,
+          "long heading line " + std::to_string(length));
+    }
+    for (std::size_t length : {kBlockBytes / 3 - 1, kBlockBytes / 3, kBlockBytes / 2,
+                               kBlockBytes / 2 + 1, kBlockBytes}) {
+      ExpectSameInEveryCodec(u"前言\n" + Repeat(u"字", length) + end + kHeadings,
+                             "long CJK line " + std::to_string(length));
+    }
+  }
+}
+
+TEST(RawScan, BytesTheDecoderRefusesOrRepairs) {
+  struct Case {
+    const char* name;
+    BlockCodec codec;
+    std::string bytes;
+  };
+  const std::string utf8 = Encoded(kHeadings, kUtf8);
+  const std::string gbk = Encoded(kHeadings, kGbk);
+  const Case cases[] = {
+      {"UTF-8 cut before LF", kUtf8,
+       "\xE7\xAC\n" + utf8 + "\xE7\n\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n"},
+      {"UTF-8 ill-formed line starts", kUtf8,
+       "\x80\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n\xC0\xAF" + utf8},
+      {"UTF-8 book cut inside its last character", kUtf8, utf8 + "第十章\xE7\xAC"},
+      {"UTF-8 heading cut at the book's end", kUtf8, utf8 + "\xE7\xAC\xAC"},
+      {"UTF-8 surrogate and 4-byte lines", kUtf8,
+       "\xF0\x9F\x98\x80第一章\n\xED\xA0\x80第二章\n" + utf8},
+      {"GBK lead byte before LF", kGbk, "\xB5\n" + gbk + "\xB5\xDA\n\x81\n"},
+      {"GBK unlisted pair at line start", kGbk, "\x81\x20\xB5\xDA\xD2\xBB\xD5\xC2\n" + gbk},
+      {"GBK book cut inside its last character", kGbk, gbk + "\xB5"},
+      {"GBK tail of lead bytes only", kGbk, gbk + std::string(5000, '\xB5')},
+      {"zero bytes", kUtf8, std::string("\0第一章\0\n", 12) + utf8},
+      {"only a line end", kUtf8, "\n"},
+      {"nothing", kUtf8, ""},
+  };
+  for (const Case& c : cases) ExpectSameAsReference(c.bytes, c.codec, c.name);
+}
+
+TEST(RawScan, SchemesTheSampleDecides) {
+  // A numbered book, a book of bare title lines between blank lines (every line judged), and a
+  // book whose scheme shows only past its first bytes.
+  std::u16string numbered;
+  std::u16string standalone;
+  const std::u16string numerals = u"一二三四五六七八九";
+  std::u16string titled;
+  auto chinese = [&numerals](std::size_t n) {
+    std::u16string tens = n < 10 ? u"" : n < 20 ? u"十" : numerals.substr(n / 10 - 1, 1) + u"十";
+    return n % 10 == 0 ? tens : tens + numerals.substr(n % 10 - 1, 1);
+  };
+  for (std::size_t i = 1; i <= 40; ++i) {
+    titled += u"星野变 " + chinese(i) + u"\n" + Repeat(u"他走了很远。", 12) + u"\n短句收尾　三\n";
+    const std::string number = std::to_string(100 + i).substr(1);
+    numbered += u"\n0" + std::u16string(number.begin(), number.end()) + u" 标题\n" +
+                Repeat(u"正文很长的一段。", 20) + u"\n";
+    standalone +=
+        u"\n\n山河" + numerals.substr(i % 9, 1) + u"\n\n" + Repeat(u"正文很长的一段。", 20) + u"\n";
+  }
+  ExpectSameInEveryCodec(numbered, "numbered");
+  ExpectSameInEveryCodec(titled, "title numerals");
+  ExpectSameInEveryCodec(standalone, "standalone titles");
+  ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + kHeadings, "late headings");
+}
+
+TEST(RawScan, LineEndsInStretchesWithoutHeadings) {
+  // Blocks that hold no heading are counted from their bytes: their line ends must count as the
+  // decoded text's do, a CR LF cut by a block's end as one.
+  const std::u16string ends[] = {u"\r\n", u"\r", u"\n", u"\u2029", u"\r\r\n"};
+  for (const std::u16string& end : ends) {
+    for (const std::u16string line : {u"正文很长的一段。", u"正文很长的一段", u"x"}) {
+      ExpectSameInEveryCodec(
+          Repeat(line + end, 5000) + kHeadings + Repeat(line + end, 3000) + kHeadings,
+          "filler lines");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fenmark
+
+namespace fenmark {
+namespace {
+
+// A book in memory that counts what is copied out of it.
+class CountingMemory final : public ByteSource {
+ public:
+  explicit CountingMemory(const std::string& bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t count) override {
+    copied += count;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
+  }
+  const unsigned char* InPlace() const override {
+    return reinterpret_cast<const unsigned char*>(bytes_.data());
+  }
+  std::size_t copied = 0;
+
+ private:
+  const std::string& bytes_;
+};
+
+class CountingSink final : public HeadingSink {
+ public:
+  bool OnHeading(const Heading&) override {
+    ++headings;
+    return true;
+  }
+  std::size_t headings = 0;
+};
+
+TEST(RawScan, ABookInMemoryIsScannedWhereItLies) {
+  // Two megabytes of chapters: what is copied out of the caller's bytes stays a few reads ahead
+  // for a heading's line end and the book's last bytes, whatever the book's size.
+  const std::u16string chapter = u"第一章 开始\n" + Repeat(u"正文很长的一段。\n", 400);
+  for (const BlockCodec& codec : {kUtf8, kGbk, kBig5}) {
+    const std::string bytes =
+        Encoded(Repeat(chapter, 2 * 1024 * 1024 / (3 * chapter.size())), codec);
+    for (const HeadingRules rules : kRules) {
+      CountingMemory book(bytes);
+      CountingSink sink;
+      BookLayout layout;
+      layout.codec = codec;
+      layout.rules = rules;
+      ASSERT_EQ(ScanBook(book, layout, sink), ScanStatus::kDone);
+      EXPECT_GT(sink.headings, 100u);
+      EXPECT_LT(book.copied, 8 * 1024u) << codec.codePage;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fenmark
