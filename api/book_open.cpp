@@ -7,6 +7,23 @@
 
 namespace fenmark::api {
 
+BlockCodec CodecOf(fenmark_encoding encoding) {
+  switch (encoding) {
+    case FENMARK_UTF16BE:
+      return {BlockCodec::Kind::kUtf16BigEndian, 0};
+    case FENMARK_UTF16LE:
+      return {BlockCodec::Kind::kUtf16LittleEndian, 0};
+    // Our own tables, whatever the system's code page: a GBK or Big5 book reads alike everywhere.
+    case FENMARK_GBK:
+      return {BlockCodec::Kind::kMultiByte, kCodePageGbk};
+    case FENMARK_BIG5:
+      return {BlockCodec::Kind::kMultiByte, kCodePageBig5};
+    case FENMARK_UTF8:
+      break;
+  }
+  return {BlockCodec::Kind::kMultiByte, kCodePageUtf8};
+}
+
 BookFormat DetectBookFormat(ByteSource& book) {
   const auto sampled =
       static_cast<std::size_t>(std::min<std::uint64_t>(book.Size(), kBookSampleBytes));
@@ -20,29 +37,24 @@ BookFormat DetectBookFormat(ByteSource& book) {
   switch (detection.encoding) {
     case BookEncoding::kUtf8:
       format.encoding = FENMARK_UTF8;
-      format.layout.codec = {BlockCodec::Kind::kMultiByte, kCodePageUtf8};
       break;
     case BookEncoding::kUtf16BigEndian:
       format.encoding = FENMARK_UTF16BE;
-      format.layout.codec = {BlockCodec::Kind::kUtf16BigEndian, 0};
       break;
     case BookEncoding::kUtf16LittleEndian:
       format.encoding = FENMARK_UTF16LE;
-      format.layout.codec = {BlockCodec::Kind::kUtf16LittleEndian, 0};
       break;
     case BookEncoding::kGbk:
-      // Our own tables, whatever the system's code page: a GBK book scans alike everywhere.
       format.encoding = FENMARK_GBK;
-      format.layout.codec = {BlockCodec::Kind::kMultiByte, kCodePageGbk};
       break;
     case BookEncoding::kBig5:
       format.encoding = FENMARK_BIG5;
-      format.layout.codec = {BlockCodec::Kind::kMultiByte, kCodePageBig5};
       break;
     case BookEncoding::kNone:
       format.text = false;
       break;
   }
+  format.layout.codec = CodecOf(format.encoding);
   return format;
 }
 

@@ -15,4 +15,7 @@ struct BookFormat {
 
 BookFormat DetectBookFormat(ByteSource& book);
 
+// How the text of a book in an encoding is decoded.
+BlockCodec CodecOf(fenmark_encoding encoding);
+
 }  // namespace fenmark::api

@@ -1,10 +1,10 @@
 // The modern C API over the core.
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "api/book_open.h"
+#include "api/export_guards.h"
 #include "api/watched_book.h"
 #include "core/text/unicode.h"
 #include "fenmark.h"
@@ -120,24 +120,6 @@ void ClearSummary(fenmark_summary* summary, std::uint64_t bytes) {
   if (summary != nullptr) *summary = fenmark_summary{FENMARK_UTF8, bytes, 0};
 }
 
-// Nothing may leave a C export: allocation failures and anything unforeseen become results.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return FENMARK_E_MEMORY;
-  } catch (...) {
-    return FENMARK_E_INTERNAL;
-  }
-}
-
-// Closes the book on every way out.
-struct OpenBook {
-  platform::FileHandle handle;
-  ~OpenBook() { platform::CloseInputFile(handle); }
-};
-
 }  // namespace
 }  // namespace fenmark::api
 
@@ -200,6 +182,8 @@ extern "C" FENMARK_API const char* FENMARK_CDECL fenmark_error_message(int code)
       return "internal error";
     case FENMARK_E_ENCODING:
       return "not a text encoding this library reads";
+    case FENMARK_E_WRITE:
+      return "cannot write the EPUB (a write failed, or it would pass 4 GiB or 65535 files)";
     default:
       return "unknown result";
   }

@@ -13,7 +13,7 @@ root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_export fuzz_headings fuzz_codecs fuzz_api fuzz_raw_scan)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_export fuzz_headings fuzz_codecs fuzz_api fuzz_raw_scan fuzz_epub)
 build=${BUILD_DIR:-build-fuzz}
 
 if ! command -v clang++ >/dev/null; then
@@ -59,7 +59,7 @@ make_seeds() {
         slice "$f" 0 300 "$dir/$name.head"
         slice "$f" 5001 1024 "$dir/$name.middle"
         ;;
-      fuzz_api)
+      fuzz_api | fuzz_epub)
         slice "$f" 0 2000 "$dir/$name.head"
         slice "$f" 8000 4000 "$dir/$name.cut"
         ;;
@@ -79,7 +79,7 @@ options() {
     fuzz_export) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
     fuzz_headings) echo "-max_len=8192 -dict=$root/fuzz/headings.dict" ;;
     fuzz_codecs) echo "-max_len=2048 -dict=$root/fuzz/export.dict" ;;
-    fuzz_api) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
+    fuzz_api | fuzz_epub) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
     fuzz_raw_scan) echo "-max_len=24576 -dict=$root/fuzz/export.dict" ;;
   esac
 }

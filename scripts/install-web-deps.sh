@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what the WebAssembly build and the web tests need on a Debian machine: Emscripten
 # (with node-acorn, which Debian's emcc loads for its -O2 passes), Node and npm, Chromium and a
-# CJK font for the browser test and its screenshot, and web/'s npm packages from its lock file.
+# CJK font for the browser test and its screenshot, epubcheck for the EPUB the page makes, and
+# web/'s npm packages from its lock file.
 # Safe to run again.
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ need=""
 # which Debian's npm package conflicts with).
 command -v node >/dev/null 2>&1 || need="$need nodejs"
 command -v npm >/dev/null 2>&1 || need="$need npm"
-for p in emscripten node-acorn chromium fonts-wqy-microhei cmake ninja-build g++; do
+for p in emscripten node-acorn chromium fonts-wqy-microhei cmake ninja-build g++ epubcheck; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
     need="$need $p"
   fi

@@ -224,7 +224,7 @@ check_binary() {
   }
   if $objdump -f "$dll" | grep -q "file format $format"; then pass; else fail "$arch: not $format"; fi
   names=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
-  local expected="FindAndCreateAuotBookMark fenmark_error_message fenmark_result_free fenmark_scan_file fenmark_scan_file_all fenmark_scan_memory fenmark_scan_memory_all fenmark_version"
+  local expected="FindAndCreateAuotBookMark fenmark_epub_file fenmark_epub_memory fenmark_error_message fenmark_result_free fenmark_scan_file fenmark_scan_file_all fenmark_scan_memory fenmark_scan_memory_all fenmark_version"
   if [ "$(echo $names)" = "$expected" ]; then
     pass
   else
@@ -503,6 +503,7 @@ check_msvc_recipe() {
     'int fenmark_error_message(void) { return 0; }' 'int fenmark_version(void) { return 0; }' \
     'int fenmark_scan_file_all(void) { return 0; }' 'int fenmark_scan_memory_all(void) { return 0; }' \
     'void fenmark_result_free(void) {}' \
+    'int fenmark_epub_file(void) { return 0; }' 'int fenmark_epub_memory(void) { return 0; }' \
     >"$dir/stub.c"
   printf '%s\n' 'int __stdcall FindAndCreateAuotBookMark(const char* inputPath, char* outPath);' \
     'int start(void) { char out[518]; return FindAndCreateAuotBookMark("book.txt", out) == 1 ? 0 : 1; }' \

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The shared library exports the legacy function hosts import and the modern C API, nothing else.
+# The shared library exports the legacy function hosts import, the modern C API and its EPUB
+# writer, nothing else.
 # usage: exports_test.sh LIBRARY
 set -euo pipefail
 expected="FindAndCreateAuotBookMark
+fenmark_epub_file
+fenmark_epub_memory
 fenmark_error_message
 fenmark_result_free
 fenmark_scan_file

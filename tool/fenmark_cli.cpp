@@ -13,6 +13,7 @@
 #include "fenmark.h"
 #include "tool/book_list.h"
 #include "tool/book_pool.h"
+#include "tool/epub_command.h"
 #include "tool/legacy_list.h"
 #include "tool/messages.h"
 #include "tool/standard_output.h"
@@ -24,6 +25,8 @@ const char kUsage[] =
     "usage: fenmark [--json | --jsonl | --tsv] [--rules R] [--jobs N] [-r] BOOK|DIR...\n"
     "       fenmark --legacy [--json] BOOK\n"
     "       fenmark --raw BOOK\n"
+    "       fenmark --epub OUT.epub [--rules R] BOOK   the book as an EPUB, its headings the "
+    "contents\n"
     "\n"
     "Finds the chapter headings of plain-text Chinese novels (UTF-8, UTF-16, GBK or Big5).\n"
     "Per heading it prints the exact byte offset of its first character, its line, its level\n"
@@ -57,6 +60,7 @@ int OutputFailed(int error) {
 }
 
 int Main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--epub") == 0) return RunEpubCommand(argc, argv);
   RunSettings settings;
   settings.options.size = sizeof settings.options;
   settings.options.rules = FENMARK_RULES_EXTENDED;

@@ -75,3 +75,32 @@ export function decode(bytes: Bytes, encoding: Encoding): string;
 
 /** The library's version. */
 export function version(): string;
+
+export interface EpubOptions extends ScanOptions {
+  /** The book's file name, for the title when its first line names none. */
+  name?: string;
+}
+
+/** The book as an EPUB 3 (with an EPUB 2 NCX) whose table of contents is its headings. */
+export function toEpub(bytes: Uint8Array | ArrayBuffer, options?: EpubOptions): Uint8Array;
+
+export interface Chapter {
+  start: number;
+  end: number;
+  /** 0 volume, 1 part, 2 chapter, 3 section; -1 for front matter and numbered parts. */
+  level: number;
+  /** Its nesting in the navigation: a chapter under its part, a part under its volume. */
+  depth: number;
+  label: string;
+}
+
+/** The chapters of the book's EPUB: front matter, one per heading, or numbered parts. */
+export function chapters(bytes: Uint8Array | ArrayBuffer, options?: EpubOptions): {
+  title: string;
+  language: string;
+  numberedParts: boolean;
+  chapters: Chapter[];
+};
+
+/** One chapter of chapters() as the XHTML document its EPUB holds. */
+export function chapterXhtml(bytes: Uint8Array | ArrayBuffer, encoding: Encoding, chapter: Chapter): string;

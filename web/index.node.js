@@ -11,3 +11,4 @@ setLoader({
 });
 
 export { ENCODINGS, LEVELS, RULES, decode, init, scan, version } from "./lib/core.js";
+export { chapterXhtml, chapters, toEpub } from "./lib/epub.js";

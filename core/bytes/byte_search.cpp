@@ -150,7 +150,8 @@ std::size_t CountByteSse2(const unsigned char* bytes, std::size_t size, unsigned
 }
 #endif
 
-#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__))
+// WebAssembly has no AVX2, only the 128-bit vectors that SSE2 maps to.
+#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
 #define FENMARK_AVX2 1
 // Thirty-two positions a vector, the same comparisons as FindFewSse2; built for AVX2 whatever
 // the baseline and used only where the processor has it.

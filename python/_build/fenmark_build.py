@@ -28,7 +28,7 @@ LIBRARY = {"win32": "fenmark.dll", "darwin": "libfenmark.dylib"}.get(sys.platfor
 # What an sdist carries of the project to build the library: its CMake tree without the tests,
 # the tool or the other packages.
 NATIVE = "native"
-NATIVE_PARTS = ["CMakeLists.txt", "LICENSE", "cmake", "include", "core", "api", "legacy",
+NATIVE_PARTS = ["CMakeLists.txt", "LICENSE", "cmake", "include", "core", "api", "epub", "legacy",
                 "platform", "tests/windows"]
 
 

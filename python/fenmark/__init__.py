@@ -6,7 +6,8 @@
 
 from ._errors import Error
 from ._scan import Encoding, Heading, Level, Rules, detect, scan, scan_with_encoding, version
+from ._epub import to_epub
 
 __all__ = ["Encoding", "Error", "Heading", "Level", "Rules", "detect", "scan",
-           "scan_with_encoding", "version"]
+           "scan_with_encoding", "to_epub", "version"]
 __version__ = version()

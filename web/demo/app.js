@@ -1,26 +1,69 @@
-// The reader: the book goes to a worker that scans it; the contents tree is built from its
-// headings, and the text is decoded stretch by stretch as it scrolls into view.
-const toc = document.getElementById("toc");
-const textPane = document.getElementById("text");
-const status = document.getElementById("status");
-const fileInput = document.getElementById("file");
-const rulesSelect = document.getElementById("rules");
+// The reader: the book goes to a worker that scans it and plans its chapters as its EPUB has
+// them; the page shows one chapter at a time, with the contents beside it (a drawer on a narrow
+// screen), search through the whole book, and the last book and place kept across reloads.
+import { loadBook, loadPlace, saveBook, savePlace } from "./store.js";
+
+const $ = (id) => document.getElementById(id);
+const toc = $("toc");
+const textPane = $("text");
+const chapterBox = $("chapter");
+const status = $("status");
+const hitsBox = $("hits");
+const notice = $("notice");
+const rulesSelect = $("rules");
+const LEVELS = ["volume", "part", "chapter", "section"];
 
 let worker = null;
-let book = null;  // { name, buffer } kept for a rescan with other rules
+let book = null;  // { name, buffer, rules }
+let view = null;  // { plan, links, chapter }
 
 function setState(state, message) {
   document.body.dataset.state = state;
   if (message !== undefined) status.textContent = message;
 }
 
-// The rules the library build knows, its first the default.
+// ---- settings: night mode and font size, by this browser ----
+
+const dark = matchMedia("(prefers-color-scheme: dark)");
+function applySettings() {
+  const theme = localStorage.getItem("fenmark-theme") ?? (dark.matches ? "dark" : "light");
+  document.documentElement.dataset.theme = theme;
+  $("theme").setAttribute("aria-pressed", String(theme === "dark"));
+  const size = Number(localStorage.getItem("fenmark-font-size") ?? 18);
+  document.documentElement.style.setProperty("--text-size", `${size}px`);
+}
+dark.addEventListener("change", applySettings);
+$("theme").addEventListener("click", () => {
+  const next = document.documentElement.dataset.theme === "dark" ? "light" : "dark";
+  localStorage.setItem("fenmark-theme", next);
+  applySettings();
+});
+for (const [id, step] of [["smaller", -2], ["larger", 2]]) {
+  $(id).addEventListener("click", () => {
+    const size = Number(localStorage.getItem("fenmark-font-size") ?? 18) + step;
+    localStorage.setItem("fenmark-font-size", String(Math.min(32, Math.max(12, size))));
+    applySettings();
+  });
+}
+applySettings();
+
+// ---- the worker ----
+
 function offerRules(rules) {
   if (rulesSelect.options.length > 0) return;
   const ordered = rules.includes("extended") ? ["extended", ...rules.filter((r) => r !== "extended")]
                                              : rules;
   rulesSelect.replaceChildren(...ordered.map((r) => new Option(r, r)));
 }
+
+const handlers = {
+  opened: (data) => show(data),
+  refused: ({ message }) => refused(message),
+  chapter: (data) => render(data),
+  hits: (data) => listHits(data),
+  epub: ({ buffer }) => saveEpub(buffer),
+  error: ({ message }) => setState("error", `Cannot read the book: ${message}`),
+};
 
 function startWorker() {
   worker?.terminate();
@@ -30,228 +73,297 @@ function startWorker() {
       if (data.type === "ready") {
         offerRules(data.rules);
         resolve();
-      } else if (data.type === "scanned") {
-        performance.mark("scanned");
-        show(data);
-      } else if (data.type === "text") {
-        fill(data);
+      } else {
+        handlers[data.type]?.(data);
       }
-      else if (data.type === "error") setState("error", `Cannot read the book: ${data.message}`);
     };
-    worker.onerror = (e) => setState("error", `The scan failed: ${e.message}`);
+    worker.onerror = (e) => setState("error", `The reader failed: ${e.message}`);
   });
 }
 
-async function open(name, buffer) {
+let pendingPlace = null;
+let chosen = false;  // a book was picked or dropped: the last one is not brought back over it
+
+async function open(name, buffer, place = null) {
   performance.mark("open");
-  book = { name, buffer };
-  setState("scanning", `Scanning ${name} (${(buffer.byteLength / 1048576).toFixed(1)} MB)…`);
+  book = { name, buffer, rules: rulesSelect.value || "extended" };
+  document.body.dataset.book = name;
+  pendingPlace = place;
+  view = null;
+  delete document.body.dataset.shownMs;
+  setState("scanning", `Reading ${name} (${(buffer.byteLength / 1048576).toFixed(1)} MB)…`);
+  for (const id of ["query", "find", "download", "prev", "next"]) $(id).disabled = true;
   toc.replaceChildren();
-  textPane.replaceChildren();
+  chapterBox.replaceChildren();
+  hitsBox.hidden = true;
+  notice.hidden = true;
   await startWorker();
-  // The worker gets its own copy; the page keeps the book for a rescan.
+  if (place?.rules && [...rulesSelect.options].some((o) => o.value === place.rules)) {
+    rulesSelect.value = place.rules;
+    book.rules = place.rules;
+  }
+  // The worker gets its own copy; the page keeps the book for a rescan with other rules.
   const copy = buffer.slice(0);
-  worker.postMessage({ type: "open", buffer: copy, rules: rulesSelect.value }, [copy]);
+  worker.postMessage({ type: "open", buffer: copy, name, rules: book.rules }, [copy]);
 }
 
-function tocItem(h, i) {
+function refused(message) {
+  view = null;
+  setState("refused", `${book.name}: ${message}`);
+  document.body.dataset.headings = "";
+}
+
+// ---- contents ----
+
+function entry(chapter, index) {
   const li = document.createElement("li");
-  li.className = h.level;
+  li.className = chapter.level >= 0 ? LEVELS[chapter.level] ?? "section" : "plain";
   const a = document.createElement("a");
-  a.href = `#h${i}`;
-  a.textContent = h.text;
-  a.title = `${h.text} (line ${h.line})`;
-  a.dataset.index = i;
-  a.dataset.offset = h.offset;
+  a.href = `#c${index}`;
+  a.textContent = chapter.label;
+  a.dataset.index = index;
+  a.dataset.offset = chapter.start;
   li.append(a);
-  if (h.level !== "chapter") li.append(document.createElement("ul"));
   return li;
 }
 
-// Entries and stretches go into the page in batches, one task each, so that a book of tens of
-// thousands of headings never holds the page's thread for long.
-const BATCH = 1500;
-const nextTask = () => globalThis.scheduler?.yield?.() ??
-                       new Promise((resolve) => setTimeout(resolve, 0));
-
-async function buildTree(headings, isCurrent) {
+// Nested as the EPUB's navigation nests them; an entry with entries under it folds.
+function buildTree(chapters) {
   const top = document.createElement("ul");
-  toc.replaceChildren(top);
-  let volume = null;
-  let part = null;
-  for (let from = 0; from < headings.length; from += BATCH) {
-    if (from > 0) await nextTask();
-    if (!isCurrent()) return;
-    const batch = document.createDocumentFragment();
-    let pending = [];  // top-level entries of this batch, appended with it
-    for (let i = from; i < Math.min(from + BATCH, headings.length); ++i) {
-      const h = headings[i];
-      const li = tocItem(h, i);
-      if (h.level === "volume") {
-        pending.push(li);
-        volume = li.lastChild;
-        part = null;
-      } else if (h.level === "part") {
-        (volume ?? { append: (x) => pending.push(x) }).append(li);
-        part = li.lastChild;
-      } else {
-        (part ?? volume ?? { append: (x) => pending.push(x) }).append(li);
-      }
+  const lists = [top];
+  const links = [];
+  chapters.forEach((c, i) => {
+    lists.length = c.depth + 1;
+    const li = entry(c, i);
+    links.push(li.firstChild);
+    lists[c.depth].append(li);
+    const next = chapters[i + 1];
+    if (next && next.depth > c.depth) {
+      const fold = document.createElement("button");
+      fold.className = "fold";
+      fold.setAttribute("aria-expanded", "true");
+      fold.setAttribute("aria-label", `Fold ${c.label}`);
+      li.prepend(fold);
+      const ul = document.createElement("ul");
+      li.append(ul);
+      lists.push(ul);
     }
-    batch.append(...pending);
-    top.append(batch);
-  }
-}
-
-// Height a stretch will roughly take before its text is there, so the scroll bar is right.
-function estimatedHeight(bytes, encoding) {
-  const chars = bytes / (encoding === "utf-8" ? 3 : 2);
-  const perLine = Math.max(10, (textPane.clientWidth - 64) / 15);
-  return Math.ceil(chars / perLine * 1.6 * 15 * 1.15);
-}
-
-// The book on show: per stretch its element and the heading it belongs to (-1 before the
-// first); per heading its entry in the tree.
-let view = { bodies: [], owners: [], links: [] };
-
-async function buildText(headings, segments, encoding, isCurrent) {
-  let owner = -1;
-  for (let from = 0; from < segments.length; from += BATCH) {
-    if (from > 0) await nextTask();
-    if (!isCurrent()) return;
-    // Each batch in a box of its own: appending one lays out only it, not all before it.
-    const batch = document.createElement("div");
-    batch.className = "batch";
-    for (let id = from; id < Math.min(from + BATCH, segments.length); ++id) {
-      const s = segments[id];
-      if (s.heading >= 0) {
-        const h = headings[s.heading];
-        const title = document.createElement("h2");
-        title.className = `heading ${h.level}`;
-        title.id = `h${s.heading}`;
-        title.textContent = h.text;
-        batch.append(title);
-        owner = s.heading;
-      }
-      const body = document.createElement("div");
-      body.className = "body pending";
-      body.dataset.id = id;
-      body.style.height = `${estimatedHeight(s.end - s.start, encoding)}px`;
-      batch.append(body);
-      view.bodies.push({ element: body, ...s, requested: false });
-      view.owners.push(owner);
-    }
-    textPane.append(batch);
-  }
-}
-
-let shown = 0;  // counts the books shown, so that batches of a replaced book stop
-
-async function show({ encoding, headings, size, ms, segments }) {
-  const current = ++shown;
-  const isCurrent = () => current === shown;
-  view = { bodies: [], owners: [], links: [] };
-  textPane.replaceChildren();
-  await Promise.all([buildTree(headings, isCurrent),
-                     buildText(headings, segments, encoding, isCurrent)]);
-  if (!isCurrent()) return;
-  view.links = [...toc.querySelectorAll("a")];
-  if (headings.length === 0) {
-    const note = document.createElement("p");
-    note.className = "none";
-    note.textContent = "No headings found in this book.";
-    toc.replaceChildren(note);
-  }
-  followView();
-  setState("ready", `${book.name}: ${encoding}, ${headings.length} headings, ` +
-           `${(size / 1048576).toFixed(1)} MB scanned in ${ms.toFixed(0)} ms`);
-  document.body.dataset.encoding = encoding;
-  document.body.dataset.headings = headings.length;
-  document.body.dataset.scanMs = ms.toFixed(1);
-  performance.mark("shown");
-  document.body.dataset.shownMs = performance.measure("open to shown", "open", "shown").duration
-                                                                                     .toFixed(0);
-}
-
-// The stretch shown nearest to a height of the text pane, looking from there in steps towards
-// the middle past the pane's padding and headings' margins; -1 when none is there.
-function stretchAt(y, step) {
-  const pane = textPane.getBoundingClientRect();
-  for (let k = 0; k < 16; ++k, y += step) {
-    const node = document.elementFromPoint(pane.left + pane.width / 2, y)
-                     ?.closest(".body, .heading");
-    if (!node) continue;
-    const body = node.matches(".body") ? node : node.nextElementSibling;
-    return body ? Number(body.dataset.id) : -1;
-  }
-  return -1;
-}
-
-// Stretches this far around the view are decoded ahead of being seen.
-const AHEAD = 3;
-
-// Asks for the text of the stretches in and near the view, and marks the entry of the heading
-// the view is in. Hit tests rather than observers on every stretch: a book may have tens of
-// thousands of them.
-function followView() {
-  const pane = textPane.getBoundingClientRect();
-  const first = stretchAt(pane.top + 4, 12);
-  if (first < 0) return;
-  let last = stretchAt(pane.bottom - 4, -12);
-  if (last < 0) last = view.bodies.length - 1;
-  const from = Math.max(0, first - AHEAD);
-  const to = Math.min(view.bodies.length - 1, last + AHEAD);
-  for (let id = from; id <= to; ++id) {
-    const s = view.bodies[id];
-    if (s.requested) continue;
-    s.requested = true;
-    worker.postMessage({ type: "text", id, start: s.start, end: s.end,
-                         afterHeading: s.heading >= 0 });
-  }
-  if (view.owners[first] >= 0) markEntry(view.owners[first], true);
-}
-
-let followPending = false;
-function followSoon() {
-  if (followPending) return;
-  followPending = true;
-  requestAnimationFrame(() => {
-    followPending = false;
-    followView();
   });
-}
-textPane.addEventListener("scroll", followSoon, { passive: true });
-window.addEventListener("resize", followSoon);
-
-function markEntry(index, reveal) {
-  const a = view.links[index];
-  if (!a || a.classList.contains("active")) return;
-  toc.querySelector("a.active")?.classList.remove("active");
-  a.classList.add("active");
-  if (reveal) a.scrollIntoView({ block: "nearest" });
-}
-
-function fill({ id, text }) {
-  const s = view.bodies[id];
-  if (!s) return;
-  s.element.textContent = text;
-  s.element.classList.remove("pending");
-  s.element.style.height = "";
-  // Real text is taller or shorter than its estimate: more may now be in view.
-  followSoon();
+  toc.replaceChildren(top);
+  return links;
 }
 
 toc.addEventListener("click", (e) => {
+  const fold = e.target.closest("button.fold");
+  if (fold) {
+    const open = fold.getAttribute("aria-expanded") !== "true";
+    fold.setAttribute("aria-expanded", String(open));
+    fold.parentElement.classList.toggle("folded", !open);
+    return;
+  }
   const a = e.target.closest("a");
   if (!a) return;
   e.preventDefault();
-  markEntry(Number(a.dataset.index), false);
-  document.getElementById(`h${a.dataset.index}`)?.scrollIntoView({ block: "start" });
+  closeDrawer();
+  goTo(Number(a.dataset.index));
 });
 
-fileInput.addEventListener("change", async () => {
-  const file = fileInput.files[0];
-  if (file) open(file.name, await file.arrayBuffer());
+function show({ encoding, headings, plan, size, ms }) {
+  view = { plan, links: buildTree(plan.chapters), chapter: -1 };
+  document.body.dataset.encoding = encoding;
+  document.body.dataset.headings = headings.length;
+  document.body.dataset.chapters = plan.chapters.length;
+  document.body.dataset.scanMs = ms.toFixed(1);
+  if (plan.numberedParts) {
+    notice.hidden = false;
+    notice.textContent = `This book has no headings: it is shown in ${plan.chapters.length} ` +
+      "numbered parts of 10–20 KB, cut where a paragraph ends (its EPUB has the same parts).";
+  }
+  for (const id of ["query", "find", "download"]) $(id).disabled = false;
+  document.title = `${plan.title} – fenmark reader`;
+  setState("ready", `${book.name}: ${encoding}, ${headings.length} headings, ` +
+           `${(size / 1048576).toFixed(1)} MB read in ${ms.toFixed(0)} ms`);
+  const place = pendingPlace;
+  pendingPlace = null;
+  const start = place && place.chapter < plan.chapters.length ? place.chapter : 0;
+  goTo(start, { scroll: place?.scroll ?? 0 });
+}
+
+// ---- one chapter at a time ----
+
+function goTo(index, then = { scroll: 0 }) {
+  if (!view || index < 0 || index >= view.plan.chapters.length) return;
+  worker.postMessage({ type: "chapter", index, then });
+}
+
+function render({ index, body, then }) {
+  if (!view) return;
+  // The chapter's own document from the engine: only its h1-h4 and p elements, text escaped.
+  chapterBox.innerHTML = body;
+  chapterBox.querySelector("h1, h2, h3, h4")?.classList.add("heading");
+  chapterBox.querySelectorAll("p").forEach((p, i) => { p.dataset.i = i; });
+  if (view.plan.numberedParts) {
+    const mark = document.createElement("p");
+    mark.className = "part-mark";
+    mark.textContent = `${index + 1} / ${view.plan.chapters.length}`;
+    chapterBox.prepend(mark);
+  }
+  chapterBox.lang = view.plan.language;
+  view.chapter = index;
+  document.body.dataset.chapter = index;
+  $("prev").disabled = index === 0;
+  $("next").disabled = index + 1 >= view.plan.chapters.length;
+  $("where").textContent = `${index + 1} / ${view.plan.chapters.length}`;
+  markEntry(index);
+  if (!document.body.dataset.shownMs) {
+    performance.mark("shown");
+    document.body.dataset.shownMs =
+      performance.measure("open to shown", "open", "shown").duration.toFixed(0);
+  }
+  if (then?.hit) {
+    showHit(then.hit);
+  } else {
+    textPane.scrollTop = (then?.scroll ?? 0) * textPane.scrollHeight;
+  }
+  keepPlace();
+}
+
+function markEntry(index) {
+  toc.querySelector("a.active")?.classList.remove("active");
+  const a = view.links[index];
+  if (!a) return;
+  a.classList.add("active");
+  // Unfold what holds it.
+  for (let li = a.parentElement.parentElement.closest("li"); li;
+       li = li.parentElement.closest("li")) {
+    li.classList.remove("folded");
+    li.querySelector(":scope > button.fold")?.setAttribute("aria-expanded", "true");
+  }
+  a.scrollIntoView({ block: "nearest" });
+}
+
+function showHit({ paragraph, at, length }) {
+  const p = chapterBox.querySelector(`p[data-i="${paragraph}"]`);
+  if (!p) return;
+  const text = p.textContent;
+  const mark = document.createElement("mark");
+  mark.textContent = text.slice(at, at + length);
+  p.replaceChildren(text.slice(0, at), mark, text.slice(at + length));
+  mark.scrollIntoView({ block: "center" });
+}
+
+$("prev").addEventListener("click", () => view && goTo(view.chapter - 1));
+$("next").addEventListener("click", () => view && goTo(view.chapter + 1));
+document.addEventListener("keydown", (e) => {
+  if (e.target.closest?.("input, select, textarea") || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (e.key === "ArrowRight" && view) goTo(view.chapter + 1);
+  else if (e.key === "ArrowLeft" && view) goTo(view.chapter - 1);
+  else if (e.key === "Escape") closeDrawer();
+  else return;
+  e.preventDefault();
+});
+
+// ---- the place, kept across reloads ----
+
+let placeTimer = 0;
+function keepPlace() {
+  clearTimeout(placeTimer);
+  placeTimer = setTimeout(() => {
+    if (!view || view.chapter < 0) return;
+    const scroll = textPane.scrollHeight > 0 ? textPane.scrollTop / textPane.scrollHeight : 0;
+    savePlace({ name: book.name, size: book.buffer.byteLength, rules: book.rules,
+                chapter: view.chapter, scroll }).then(() => {
+      document.body.dataset.saved = view?.chapter ?? "";
+    }, () => {});
+  }, 150);
+}
+textPane.addEventListener("scroll", keepPlace, { passive: true });
+
+// ---- search ----
+
+$("search").addEventListener("submit", (e) => {
+  e.preventDefault();
+  const query = $("query").value.trim();
+  if (!query || !view) return;
+  setState("searching", `Searching for “${query}”…`);
+  worker.postMessage({ type: "search", query });
+});
+
+function listHits({ query, hits, total }) {
+  setState("ready", `${total} ${total === 1 ? "hit" : "hits"} for “${query}”`);
+  const head = document.createElement("p");
+  head.className = "hits-head";
+  head.textContent = total > hits.length ? `${total} hits, the first ${hits.length} listed`
+                                         : `${total} ${total === 1 ? "hit" : "hits"} for “${query}”`;
+  const close = document.createElement("button");
+  close.textContent = "Close";
+  close.addEventListener("click", () => { hitsBox.hidden = true; });
+  head.append(" ", close);
+  const list = document.createElement("ol");
+  for (const hit of hits) {
+    const li = document.createElement("li");
+    const button = document.createElement("button");
+    button.className = "hit";
+    const where = document.createElement("span");
+    where.className = "hit-chapter";
+    where.textContent = view.plan.chapters[hit.chapter].label;
+    const mark = document.createElement("mark");
+    mark.textContent = query;
+    button.append(where, ` …${hit.before}`, mark, `${hit.after}…`);
+    button.addEventListener("click", () => goTo(hit.chapter, {
+      hit: { paragraph: hit.paragraph, at: hit.at, length: query.length } }));
+    li.append(button);
+    list.append(li);
+  }
+  hitsBox.replaceChildren(head, list);
+  hitsBox.hidden = false;
+  document.body.dataset.hits = total;
+  hitsBox.scrollIntoView({ block: "start" });
+}
+
+// ---- EPUB ----
+
+$("download").addEventListener("click", () => {
+  setState("saving", "Writing the EPUB…");
+  worker.postMessage({ type: "epub" });
+});
+
+function saveEpub(buffer) {
+  const url = URL.createObjectURL(new Blob([buffer], { type: "application/epub+zip" }));
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = `${book.name.replace(/\.[^.]*$/, "") || "book"}.epub`;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  setState("ready", `${a.download}: ${(buffer.byteLength / 1048576).toFixed(1)} MB`);
+}
+
+// ---- the drawer on narrow screens ----
+
+function closeDrawer() {
+  document.body.classList.remove("drawer");
+  $("contents").setAttribute("aria-expanded", "false");
+}
+$("contents").addEventListener("click", () => {
+  const open = !document.body.classList.contains("drawer");
+  document.body.classList.toggle("drawer", open);
+  $("contents").setAttribute("aria-expanded", String(open));
+});
+
+// ---- opening a book ----
+
+async function openFile(file) {
+  chosen = true;
+  const buffer = await file.arrayBuffer();
+  await open(file.name, buffer);
+  saveBook({ name: file.name, buffer }).catch(() => {});
+}
+
+$("file").addEventListener("change", () => {
+  const file = $("file").files[0];
+  if (file) openFile(file);
 });
 rulesSelect.addEventListener("change", () => book && open(book.name, book.buffer));
 window.addEventListener("dragover", (e) => {
@@ -259,9 +371,19 @@ window.addEventListener("dragover", (e) => {
   document.body.classList.add("dragging");
 });
 window.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-window.addEventListener("drop", async (e) => {
+window.addEventListener("drop", (e) => {
   e.preventDefault();
   document.body.classList.remove("dragging");
   const file = e.dataTransfer.files[0];
-  if (file) open(file.name, await file.arrayBuffer());
+  if (file) openFile(file);
 });
+
+// The last book, where the reader left it.
+async function restore() {
+  await startWorker();
+  const [last, place] = await Promise.all([loadBook(), loadPlace()]);
+  if (!last || chosen) return;
+  const same = place && place.name === last.name && place.size === last.buffer.byteLength;
+  open(last.name, last.buffer, same ? place : null);
+}
+restore();

@@ -187,6 +187,11 @@ export function decode(book, encoding) {
   }
 }
 
+/** @internal The loaded module and what the package's other calls share with these. */
+export function _internals() {
+  return { wasm: ready(), ruleIds: RULE_IDS, toBytes };
+}
+
 export function version() {
   const m = ready();
   return m.UTF8ToString(m._fm_version());

@@ -33,7 +33,7 @@ try {
         longTasks: window.longTasks })));
     }
     scans.push(Number(await page.getAttribute("body", "data-scan-ms")));
-    // Scrolling through the text while it is decoded.
+    // Scrolling through the chapter shown.
     for (let k = 0; k < 20; ++k) await page.mouse.wheel(0, 4000);
     await page.waitForTimeout(300);
     longest = Math.max(longest, await page.evaluate(() => window.longestTask));

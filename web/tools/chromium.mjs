@@ -47,11 +47,15 @@ export async function launchReader() {
   };
 }
 
-// Opens the reader and gives it the book through its file picker; resolves once it is shown.
-export async function openBook(page, origin, book, timeout = 120000) {
+// Opens the reader and gives it the book through its file picker; resolves once it is shown (or,
+// with refused true, once it is refused).
+export async function openBook(page, origin, book, timeout = 120000, refused = false) {
   await page.goto(`${origin}/demo/`);
   await page.setInputFiles("#file", book);
-  await page.waitForSelector("body[data-state=ready], body[data-state=error]", { timeout });
+  // The page may be bringing back the last book: wait for this one.
+  await page.waitForFunction((name) => document.body.dataset.book === name &&
+    ["ready", "error", "refused"].includes(document.body.dataset.state), path.basename(book),
+  { timeout });
   const state = await page.getAttribute("body", "data-state");
-  if (state !== "ready") throw new Error(`the reader says: ${await page.textContent("#status")}`);
+  if (state !== (refused ? "refused" : "ready")) throw new Error(`the reader says: ${await page.textContent("#status")}`);
 }
