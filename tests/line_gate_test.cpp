@@ -29,7 +29,12 @@ constexpr std::u16string_view kHeads[] = {
     u"12",     u"卷一",      u"Chapter 12", u"chapter 3", u"Part 2",   u"【12】",   u"〇一",
     u"○",      u"星野变 三", u"铁甲 三"};
 constexpr std::u16string_view kTails[] = {
-    u"", u" 风起", u"：重生", u"】", u"===", u"12", u" 标题　　他走了。", u"\t他走了。"};
+    u"", u" 风起", u"：重生", u"】", u"===", u"12", u" 标题　　他走了。", u"\t他走了。",
+    // Long lines: a paragraph sharing the heading's line, and a title a reader cuts.
+    u" 标题　　他走了很远的路，终于来到了那座城市的城门下面，看见城门上挂着一块很大的牌匾，上面写着"
+    u"几个大字，还有几个小字，写得很好看，他看了很久很久。",
+    u" 俏潘娘帘下勾情老王婆茶坊说技诗曰：芙蓉面，冰雪肌，生来娉婷年已笄。袅袅倚门余。梅花半含蕊，"
+    u"似开还闭。初见帘边，羞涩还留住；再过楼头，款接多欢喜。"};
 
 TEST(LineGate, LetsThroughEveryLineTheClassifierTakes) {
   const Options options;  // the rules a scan runs with

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bytes/raw_text.h"
@@ -172,11 +173,16 @@ class RawLineWalker {
     std::size_t length = 0;
     encoding_.FirstChar(bytes + at, size - at, &first, &length);
     const std::size_t unitBytes = encoding_.maxUnitBytes();
-    if (!extended::MayStartHeading(first, (size - at + unitBytes - 1) / unitBytes)) return false;
-    if (!extended::NeedsShortLineTest(first)) return true;
-    const bool titleNumerals = rules_.TitleNumerals();
+    const std::size_t minUnits = (size - at + unitBytes - 1) / unitBytes;
+    if (!extended::MayStartHeading(first, minUnits)) return false;
     const std::size_t window =
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
+    if (!extended::NeedsShortLineTest(first)) {
+      if (!extended::NeedsLongLineTest(first, minUnits)) return true;
+      if (FindNeedle(bytes + at, window, encoding_.markers()) < window) return true;
+      return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
+    }
+    const bool titleNumerals = rules_.TitleNumerals();
     const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
     if (markerNear) return true;
     const unsigned char* rest = bytes + at;
@@ -186,6 +192,31 @@ class RawLineWalker {
     return extended::ShortLineMayHoldHeading(
         false, MayEndWith(rest, restSize, endsLikePrologue),
         titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
+  }
+
+  // False only when bytes[0, size) surely hold no shared line's break (HasBreakNear): a TAB, three
+  // spaces, or the bytes of two U+3000 in the book's code page. In GBK and Big5 those bytes may
+  // also stand across two other characters; that only lets a line through.
+  bool MayHoldBreak(const unsigned char* bytes, std::size_t size) const {
+    static constexpr std::string_view kIdeographicSpaces[] = {
+        {"\xE3\x80\x80\xE3\x80\x80", 6}, {"\xA1\xA1\xA1\xA1", 4}, {"\xA1\x40\xA1\x40", 4}};
+    std::string_view space;
+    switch (encoding_.codePage()) {
+      case kCodePageUtf8:
+        space = kIdeographicSpaces[0];
+        break;
+      case 936:
+        space = kIdeographicSpaces[1];
+        break;
+      case 950:
+        space = kIdeographicSpaces[2];
+        break;
+      default:
+        return true;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    return text.find('\t') != std::string_view::npos ||
+           text.find("   ") != std::string_view::npos || text.find(space) != std::string_view::npos;
   }
 
   // False only when the line's last character, trailing white space aside, is known and fails

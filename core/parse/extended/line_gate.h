@@ -6,7 +6,10 @@
 // A candidate line is, after its indentation (U+3000, TAB, U+0020, U+00A0):
 //   1. a line whose first character is in kHeadingStarters (第 正 卷, every Chinese numeral, the
 //      first character of every prologue word) or in kOtherStarters (ASCII and full-width
-//      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○);
+//      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○); when it starts with
+//      anything but 第 and runs longer than kMaxHeadingUnits units, only if it holds a 第 within
+//      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
+//      kBreakWindow units of its first character;
 //   2. a line of at most kMaxHeadingUnits (60) units from its first character that begins with an
 //      ideograph and holds a 第 within its first kMarkerWindow (13) units (浮生尽之第一章);
 //   3. in a book whose scheme has title-numeral stems, such a short line ending in a numeral
@@ -21,6 +24,7 @@
 // standalone spread's line count; a pre-filter may hand it blank and long lines as counts only.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/parse/extended/cjk_bits.h"
@@ -158,15 +162,40 @@ inline bool ShortLineMayHoldHeading(bool markerNear, bool endsLikePrologue, bool
   return markerNear || endsLikePrologue || (titleNumerals && endsInNumeral);
 }
 
-// The line starts with a heading starter, or is short, starts with an ideograph and holds a 第
-// near its start (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a
-// numeral (星野变 三). A line of indent alone holds none.
+// A heading that starts with anything but 第 has at most kMaxHeadingUnits units unless its first
+// paragraph shares its line (1.失业　　香橙失业了…), whose break (a TAB, two U+3000, three
+// spaces) then stands within kBreakWindow units of its start (a few spaces before the break are
+// left out of the heading), or unless a 第 follows a lead near its start (正文 第二回 …, whose
+// title may run long). A longer line that starts with such a starter needs one of the two.
+inline constexpr std::size_t kBreakWindow = kMaxHeadingUnits + 8;
+inline bool NeedsLongLineTest(char16_t first, std::size_t minUnits) {
+  return first != u'第' && minUnits > kMaxHeadingUnits && !NeedsShortLineTest(first);
+}
+// Whether text[from, from + kBreakWindow) holds the break of a shared line.
+inline bool HasBreakNear(std::u16string_view text, std::size_t from) {
+  const std::size_t end = std::min(text.size(), from + kBreakWindow);
+  for (std::size_t i = from; i < end; ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'\t' || (ch == u'\u3000' && i + 1 < text.size() && text[i + 1] == u'\u3000') ||
+        (ch == u' ' && i + 2 < text.size() && text[i + 1] == u' ' && text[i + 2] == u' '))
+      return true;
+  }
+  return false;
+}
+
+// The line starts with a heading starter (and, when long, holds a 第 or a shared line's break
+// near its start), or is short, starts with an ideograph and holds a 第 near its start
+// (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a numeral
+// (星野变 三). A line of indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
   const char16_t first = text[from];
   if (!MayStartHeading(first, text.size() - from)) return false;
-  if (!NeedsShortLineTest(first)) return true;
+  if (!NeedsShortLineTest(first)) {
+    return !NeedsLongLineTest(first, text.size() - from) || HasMarkerNear(text, from) ||
+           HasBreakNear(text, from);
+  }
   return ShortLineMayHoldHeading(HasMarkerNear(text, from), EndsLikePrologue(text),
                                  titleNumerals && EndsInNumeral(text), titleNumerals);
 }
