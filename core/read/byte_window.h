@@ -28,7 +28,8 @@ class ByteWindow {
     const std::uint64_t end = base_ + filled_;
     const auto kept = static_cast<std::size_t>(from >= base_ && from < end ? end - from : 0);
     if (kept > 0)
-      std::copy(storage_.begin() + (from - base_), storage_.begin() + filled_, storage_.begin());
+      std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(from - base_),
+                storage_.begin() + filled_, storage_.begin());
     base_ = from;
     const auto more = static_cast<std::size_t>(
         std::min<std::uint64_t>(kWindowBytes - kept, book_.Size() - from - kept));
