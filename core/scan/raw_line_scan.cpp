@@ -12,6 +12,7 @@
 #include "core/parse/extended/line_split.h"
 #include "core/read/byte_window.h"
 #include "core/scan/book_lines.h"
+#include "core/text/unicode.h"
 
 namespace fenmark {
 namespace {
@@ -321,6 +322,31 @@ class RawLineWalker {
     Keep(std::min(units, kMaxLineText), line);
   }
 
+  // The line before a candidate: the rules only ask whether it is blank, which its first
+  // characters tell without decoding it (most are paragraphs). A stand-in text when they do,
+  // the decoded text when they do not.
+  std::u16string_view BlanknessOf(RawLine& line) {
+    static constexpr char16_t kNotBlank[] = u"x";
+    // Few enough characters to stay inside the text the decoding scan keeps of a line.
+    constexpr std::size_t kLookChars = 8;
+    static_assert(kLookChars < kMaxLineText, "the looked-at characters are in the kept text");
+    if (!line.decoded) {
+      const unsigned char* bytes = window_.At(line.start);
+      const auto size = static_cast<std::size_t>(line.end - line.start);
+      std::size_t at = 0;
+      for (std::size_t chars = 0; chars < kLookChars; ++chars) {
+        if (at == size) return {};
+        char16_t ch = 0;
+        std::size_t length = 0;
+        if (!encoding_.FirstChar(bytes + at, size - at, &ch, &length)) break;
+        if (!IsTrimSpace(ch)) return std::u16string_view(kNotBlank, 1);
+        at += length;
+      }
+    }
+    Decode(line);
+    return line.text;
+  }
+
   ScanStatus Judge(RawLine& previous, RawLine& line, RawLine& next) {
     if (!line.candidate) {
       ++skipped_;
@@ -330,11 +356,10 @@ class RawLineWalker {
       rules_.Skip(skipped_);
       skipped_ = 0;
     }
-    Decode(previous);
     Decode(line);
     Decode(next);
     const std::optional<extended::Match> match =
-        rules_.Next(extended::Line{line.text, previous.text, next.text});
+        rules_.Next(extended::Line{line.text, BlanknessOf(previous), next.text});
     if (!match) return ScanStatus::kDone;
     const std::uint64_t offset =
         line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
