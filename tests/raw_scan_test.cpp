@@ -178,6 +178,17 @@ TEST(RawScan, SchemesTheSampleDecides) {
   ExpectSameInEveryCodec(titled, "title numerals");
   ExpectSameInEveryCodec(standalone, "standalone titles");
   ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + kHeadings, "late headings");
+  // A part named alone (第三部分) is a heading when a blank line sets it off; the line before
+  // it is blank, or not, only in its white space: it is judged from its first characters (past
+  // the sample, where lines are judged on their bytes).
+  const std::u16string befores[] = {
+      u"　　", u"\u2003 \t\u00A0", Repeat(u" ", 12) + u"x", Repeat(u"\u3000", 7) + u"。", u"\u2028",
+      u"x"};
+  for (const std::u16string& before : befores) {
+    ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + u"第一章 开始\n他说。\n" +
+                               before + u"\n第三部分\n" + Repeat(u"正文很长的一段。", 20) + u"\n",
+                           "a part named alone after white space");
+  }
 }
 
 TEST(RawScan, LineEndsInStretchesWithoutHeadings) {
