@@ -16,11 +16,15 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_export fuzz_headings fuzz_codecs fuzz_api fuzz_raw_scan fuzz_epub)
 build=${BUILD_DIR:-build-fuzz}
 
-if ! command -v clang++ >/dev/null; then
+# Debian's clang only recommends its runtimes (libFuzzer's among them): a machine set up without
+# recommends has clang++ but cannot link a fuzz target.
+fuzzer_runtime() { [ -f "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-$(uname -m).a" ]; }
+if ! command -v clang++ >/dev/null || ! fuzzer_runtime; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      clang libclang-rt-dev >/dev/null
   else
-    echo "fuzz.sh: please install clang" >&2
+    echo "fuzz.sh: please install clang libclang-rt-dev" >&2
     exit 1
   fi
 fi

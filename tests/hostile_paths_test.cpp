@@ -242,7 +242,8 @@ TEST_F(HostilePaths, TmpdirThatIsNotADirectory) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string linkToFile = temp.File("link");
   ASSERT_EQ(symlink(file.c_str(), linkToFile.c_str()), 0);
-  const std::string privateList = "/tmp/fenmark-" + std::to_string(geteuid()) + "/quill.txt";
+  const PrivateTempDirectoryLock lock;
+  const std::string privateList = lock.directory() + "/quill.txt";
   for (const std::string& tmpdir :
        {file, file + "/", fifo, linkToFile, temp.File("dangling"), std::string()}) {
     ScopedEnv env2("TMPDIR", tmpdir.c_str());

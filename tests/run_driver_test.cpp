@@ -84,7 +84,8 @@ TEST_F(RunDriver, TrailingSlashOfTmpdirIsOptional) {
 
 TEST_F(RunDriver, WithoutAUsableTmpdirTheListGoesToThePrivateDirectory) {
   WriteFile(books.File("empty.txt"), "");
-  const std::string privateDir = "/tmp/fenmark-" + std::to_string(geteuid());
+  const PrivateTempDirectoryLock lock;
+  const std::string& privateDir = lock.directory();
   for (const char* tmpdir : {static_cast<const char*>(nullptr), "relative/dir", "/no/such/dir"}) {
     ScopedEnv unset("TMPDIR", tmpdir);
     std::string out;
@@ -101,7 +102,8 @@ TEST_F(RunDriver, WithoutAUsableTmpdirTheListGoesToThePrivateDirectory) {
 
 TEST_F(RunDriver, AnOpenPrivateDirectoryIsNotUsed) {
   WriteFile(books.File("empty.txt"), "");
-  const std::string privateDir = "/tmp/fenmark-" + std::to_string(geteuid());
+  const PrivateTempDirectoryLock lock;
+  const std::string& privateDir = lock.directory();
   ScopedEnv unset("TMPDIR", nullptr);
   ASSERT_EQ(CallRun(books.File("empty.txt").c_str(), nullptr), 1);  // makes the directory
   ASSERT_EQ(chmod(privateDir.c_str(), 0777), 0);

@@ -1,5 +1,9 @@
 #include "tests/test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +123,15 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
   }
 }
+
+PrivateTempDirectoryLock::PrivateTempDirectoryLock()
+    : directory_("/tmp/fenmark-" + std::to_string(geteuid())) {
+  const std::string lock = directory_ + ".test-lock";
+  fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + lock);
+}
+
+PrivateTempDirectoryLock::~PrivateTempDirectoryLock() { close(fd_); }
 
 }  // namespace fenmark::test
 

@@ -79,6 +79,23 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// The directory the run falls back to without a usable TMPDIR is one per user, shared by every
+// process of that user. Tests that use it hold this lock, so that runs at the same time (ctest -j,
+// another checkout) do not see each other's changes to it.
+class PrivateTempDirectoryLock {
+ public:
+  PrivateTempDirectoryLock();
+  ~PrivateTempDirectoryLock();
+  PrivateTempDirectoryLock(const PrivateTempDirectoryLock&) = delete;
+  PrivateTempDirectoryLock& operator=(const PrivateTempDirectoryLock&) = delete;
+
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  int fd_ = -1;
+};
+
 }  // namespace fenmark::test
 
 namespace fenmark::test {
