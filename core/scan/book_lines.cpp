@@ -36,7 +36,7 @@ std::uint64_t BookLines::BlockByte(std::size_t unit) const {
 
 std::uint64_t BookLines::ByteAt(const BookLine& line, std::size_t unit) const {
   if (line.held != nullptr) {
-    return line.held->start + line.held->map.Bytes(line.held->text.data(), 0, unit);
+    return line.held->ByteAt(unit);
   }
   return BlockByte(line.first + unit);
 }
@@ -46,7 +46,9 @@ std::uint64_t BookLines::EndByte(const BookLine& line) const {
   return BlockByte(line.endUnit);
 }
 
-void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) const {
+HeldLine BookLines::Keep(const BookLine& line) const {
+  if (line.held != nullptr) return *line.held;
+  HeldLine storage;
   storage.text.assign(line.text);
   storage.map.Reset(codec_);
   for (const auto& unit : block_->map.irregular()) {
@@ -57,6 +59,11 @@ void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) co
   }
   storage.start = ByteAt(line, 0);
   storage.end = EndByte(line);
+  return storage;
+}
+
+void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) const {
+  storage = Keep(line);
   held.text = storage.text;
   held.number = line.number;
   held.held = &storage;

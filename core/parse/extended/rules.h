@@ -41,7 +41,8 @@ class Rules {
   // Pass 2: every line of the book, in order. Unless NeedsEveryLine, a line that the gate turns
   // away (MayStartHeading and ShortLineMayHoldHeading, on its first and last characters and its
   // length) is no heading and changes nothing but the count of lines, so a caller may leave it
-  // out and Skip it instead.
+  // out and Skip it instead; whatever the scheme, so may a line not MayTakeUnderAnyScheme (what
+  // a caller that kept lines before the scheme was decided relies on).
   bool NeedsEveryLine() const { return scheme_.standalone; }
   void Skip(std::size_t lines) { judged_ += lines; }
   // The gate's titleNumerals for pass 2.
@@ -60,6 +61,12 @@ class Rules {
     // A bare title may begin with a heading's first character (万劫之地, 终结).
     if (!found && scheme_.standalone && rejected_ == Guard::kNone) return JudgeStandalone(line);
     return found;
+  }
+
+  // Whether Next may take the line under any scheme Decide can choose (the gate at its widest,
+  // or a bare title): any other line is no heading and changes nothing but the count of lines.
+  static bool MayTakeUnderAnyScheme(const Line& line) {
+    return MayHoldHeading(line.text, true) || !StandaloneTitle(line, true).empty();
   }
 
   const Scheme& scheme() const { return scheme_; }

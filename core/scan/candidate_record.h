@@ -1,0 +1,56 @@
+// The lines of a book that may be headings under whatever scheme its rules decide, kept from the
+// one pass that observes the whole book: once the scheme is decided, the headings come from them
+// rather than from a second read of the book.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/parse/extended/rules.h"
+#include "core/scan/book_lines.h"
+#include "core/scan/extended_headings.h"
+
+namespace fenmark {
+
+class CandidateRecord final : public LineSink {
+ public:
+  // Every line is observed by rules; the candidates are kept until they hold more than
+  // budgetUnits units of text, then none is.
+  CandidateRecord(extended::Rules& rules, std::size_t budgetUnits)
+      : rules_(rules), budget_(budgetUnits) {}
+
+  bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
+              const BookLine& next) override;
+
+  // False when the candidates outgrew the budget and the book must be read again.
+  bool complete() const { return !overflowed_; }
+  std::size_t units() const { return units_; }
+
+  // Hands the kept lines to the decided rules in order, the lines between them skipped, and
+  // their headings on. False when the sink stops the scan.
+  bool Replay(extended::Rules& rules, ExtendedHeadings& headings) const;
+
+ private:
+  struct Kept {
+    HeldLine line;
+    std::uint64_t number = 0;
+    std::u16string previous;
+    std::u16string next;
+  };
+
+  extended::Rules& rules_;
+  std::size_t budget_;
+  std::size_t units_ = 0;
+  bool overflowed_ = false;
+  std::vector<Kept> kept_;
+};
+
+// The record's budget. A book of bare titles keeps its titles and the paragraphs beside them, a
+// sixth of its text or less (80 thousand units of a 490-thousand-unit book); 4 Mi units (8 MiB)
+// keeps that for books fifty times its length and bounds the memory whatever the book, and a book
+// past it is read again rather than held.
+inline constexpr std::size_t kCandidateBudgetUnits = 4 * 1024 * 1024;
+
+}  // namespace fenmark
