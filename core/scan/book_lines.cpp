@@ -46,24 +46,25 @@ std::uint64_t BookLines::EndByte(const BookLine& line) const {
   return BlockByte(line.endUnit);
 }
 
-HeldLine BookLines::Keep(const BookLine& line) const {
-  if (line.held != nullptr) return *line.held;
-  HeldLine storage;
-  storage.text.assign(line.text);
-  storage.map.Reset(codec_);
-  for (const auto& unit : block_->map.irregular()) {
-    if (unit.index >= line.first && unit.index < line.first + line.text.size()) {
-      storage.map.irregular().push_back(
-          {static_cast<std::uint32_t>(unit.index - line.first), unit.extra});
+void BookLines::Keep(const BookLine& line, std::u16string& kept, ByteMap& map) const {
+  const auto at = static_cast<std::uint32_t>(kept.size());
+  kept.append(line.text);
+  const auto& irregular =
+      line.held != nullptr ? line.held->map.irregular() : block_->map.irregular();
+  const std::size_t first = line.held != nullptr ? 0 : line.first;
+  for (const auto& unit : irregular) {
+    if (unit.index >= first && unit.index < first + line.text.size()) {
+      map.irregular().push_back({static_cast<std::uint32_t>(at + unit.index - first), unit.extra});
     }
   }
-  storage.start = ByteAt(line, 0);
-  storage.end = EndByte(line);
-  return storage;
 }
 
 void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) const {
-  storage = Keep(line);
+  storage.text.clear();
+  storage.map.Reset(codec_);
+  Keep(line, storage.text, storage.map);
+  storage.start = ByteAt(line, 0);
+  storage.end = EndByte(line);
   held.text = storage.text;
   held.number = line.number;
   held.held = &storage;

@@ -60,8 +60,9 @@ class BookLines {
   // The byte of a line's unit, and of its line end (or of the book's end).
   std::uint64_t ByteAt(const BookLine& line, std::size_t unit) const;
   std::uint64_t EndByte(const BookLine& line) const;
-  // A copy of a line given to the sink, its bytes still counted, that outlives its block.
-  HeldLine Keep(const BookLine& line) const;
+  // Appends the text of a line given to the sink to kept, and its irregular units to map (which
+  // covers kept): its bytes can be counted there once its block is gone.
+  void Keep(const BookLine& line, std::u16string& kept, ByteMap& map) const;
 
  private:
   struct End {

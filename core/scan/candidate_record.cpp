@@ -4,33 +4,59 @@
 
 namespace fenmark {
 
+CandidateRecord::CandidateRecord(extended::Rules& rules, const BlockCodec& codec,
+                                 std::size_t budgetUnits)
+    : rules_(rules), budget_(budgetUnits) {
+  map_.Reset(codec);
+}
+
+CandidateRecord::Span CandidateRecord::Neighbour(std::u16string_view text) {
+  const Span span{neighbours_.size(), text.size()};
+  neighbours_.append(text);
+  return span;
+}
+
 bool CandidateRecord::OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
                              const BookLine& next) {
-  const extended::Line rulesLine{line.text, previous.text, next.text};
-  rules_.Observe(rulesLine);
-  if (overflowed_ || !extended::Rules::MayTakeUnderAnyScheme(rulesLine)) return true;
-  units_ += line.text.size() + previous.text.size() + next.text.size();
-  if (units_ > budget_) {
+  const bool candidate = rules_.Observe({line.text, previous.text, next.text});
+  if (overflowed_ || !candidate) return true;
+  if (lines_.size() + neighbours_.size() + line.text.size() + previous.text.size() +
+          next.text.size() >
+      budget_) {
     overflowed_ = true;
-    kept_.clear();
-    kept_.shrink_to_fit();
+    kept_ = {};
+    lines_ = {};
+    neighbours_ = {};
+    map_.irregular() = {};
     return true;
   }
-  kept_.push_back(
-      {book.Keep(line), line.number, std::u16string(previous.text), std::u16string(next.text)});
+  Kept kept;
+  kept.number = line.number;
+  kept.start = book.ByteAt(line, 0);
+  kept.end = book.EndByte(line);
+  kept.text = {lines_.size(), line.text.size()};
+  book.Keep(line, lines_, map_);
+  kept.previous = Neighbour(previous.text);
+  kept.next = Neighbour(next.text);
+  kept_.push_back(kept);
   return true;
 }
 
 bool CandidateRecord::Replay(extended::Rules& rules, ExtendedHeadings& headings) const {
-  std::uint64_t judged = 0;  // lines judged or skipped, so the next line is judged + 1
+  const std::u16string_view lines = lines_;
+  const std::u16string_view neighbours = neighbours_;
+  std::uint64_t judged = 0;  // lines judged or skipped: the next is line judged + 1
   for (const Kept& kept : kept_) {
     rules.Skip(static_cast<std::size_t>(kept.number - 1 - judged));
     judged = kept.number;
-    const std::u16string_view text = kept.line.text;
-    const std::optional<extended::Match> match = rules.Next({text, kept.previous, kept.next});
+    const std::u16string_view text = lines.substr(kept.text.at, kept.text.size);
+    const std::optional<extended::Match> match =
+        rules.Next({text, neighbours.substr(kept.previous.at, kept.previous.size),
+                    neighbours.substr(kept.next.at, kept.next.size)});
     if (!match) continue;
-    if (!headings.Take(text, *match, kept.line.ByteAt(match->begin), kept.line.end, kept.number))
-      return false;
+    const std::uint64_t offset =
+        kept.start + map_.Bytes(lines_.data(), kept.text.at, kept.text.at + match->begin);
+    if (!headings.Take(text, *match, offset, kept.end, kept.number)) return false;
   }
   return true;
 }

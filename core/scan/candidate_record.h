@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decode/byte_map.h"
 #include "core/parse/extended/rules.h"
 #include "core/scan/book_lines.h"
 #include "core/scan/extended_headings.h"
@@ -16,41 +17,48 @@ namespace fenmark {
 
 class CandidateRecord final : public LineSink {
  public:
-  // Every line is observed by rules; the candidates are kept until they hold more than
-  // budgetUnits units of text, then none is.
-  CandidateRecord(extended::Rules& rules, std::size_t budgetUnits)
-      : rules_(rules), budget_(budgetUnits) {}
+  // Every line is observed by rules; the candidates are kept until they and their neighbours
+  // hold more than budgetUnits units of text, then none is.
+  CandidateRecord(extended::Rules& rules, const BlockCodec& codec, std::size_t budgetUnits);
 
   bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
               const BookLine& next) override;
 
   // False when the candidates outgrew the budget and the book must be read again.
   bool complete() const { return !overflowed_; }
-  std::size_t units() const { return units_; }
 
   // Hands the kept lines to the decided rules in order, the lines between them skipped, and
   // their headings on. False when the sink stops the scan.
   bool Replay(extended::Rules& rules, ExtendedHeadings& headings) const;
 
  private:
-  struct Kept {
-    HeldLine line;
-    std::uint64_t number = 0;
-    std::u16string previous;
-    std::u16string next;
+  struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
   };
+  struct Kept {
+    std::uint64_t number = 0;
+    std::uint64_t start = 0;  // the bytes of its first unit and of its line end
+    std::uint64_t end = 0;
+    Span text;            // in lines_
+    Span previous, next;  // in neighbours_
+  };
+  Span Neighbour(std::u16string_view text);
 
   extended::Rules& rules_;
   std::size_t budget_;
-  std::size_t units_ = 0;
   bool overflowed_ = false;
   std::vector<Kept> kept_;
+  // The kept lines' texts end to end, their bytes counted through map_; their neighbours' texts.
+  std::u16string lines_;
+  ByteMap map_;
+  std::u16string neighbours_;
 };
 
-// The record's budget. A book of bare titles keeps its titles and the paragraphs beside them, a
-// sixth of its text or less (80 thousand units of a 490-thousand-unit book); 4 Mi units (8 MiB)
-// keeps that for books fifty times its length and bounds the memory whatever the book, and a book
-// past it is read again rather than held.
+// The record's budget. A book of bare titles keeps its titles and the lines beside them, a sixth
+// of its text or less (80 thousand units of a 490-thousand-unit book); 4 Mi units (8 MiB) keeps
+// that for books fifty times its length and bounds the memory whatever the book, and a book past
+// it is read again rather than held.
 inline constexpr std::size_t kCandidateBudgetUnits = 4 * 1024 * 1024;
 
 }  // namespace fenmark

@@ -28,11 +28,22 @@ class Rules {
   explicit Rules(Options options = {}) : options_(options), tally_(options.spacing) {}
 
   // Pass 1: every line that starts in the first kSchemeSampleBytes of the book, in order; then,
-  // when WantsWholeBook, every further line of the book.
-  void Observe(const Line& line) {
-    const bool heading = MayHoldHeading(line.text, options_.numbered) && Tally(line);
-    if (options_.standalone) standalone_.Add(line, heading);
+  // when WantsWholeBook, every further line of the book. Returns whether Next may take the line
+  // under any scheme Decide can choose (the gate at its widest, or a bare title): any other line
+  // is no heading whatever the scheme, and changes nothing in pass 2 but the count of lines.
+  bool Observe(const Line& line) {
+    const bool widest = MayHoldHeading(line.text, true);
+    const bool gate = options_.numbered ? widest : MayHoldHeading(line.text, false);
+    const bool heading = gate && Tally(line);
+    bool title = false;
+    if (options_.standalone) {
+      // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
+      // only those set off on both.
+      title = !StandaloneTitle(line, true).empty();
+      standalone_.Add(title && IsBlankLine(line.previous) && IsBlankLine(line.next), heading);
+    }
     ++observed_;
+    return widest || title;
   }
   // After the sample: true when the decision needs every line of the book observed, that is when
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
@@ -41,8 +52,8 @@ class Rules {
   // Pass 2: every line of the book, in order. Unless NeedsEveryLine, a line that the gate turns
   // away (MayStartHeading and ShortLineMayHoldHeading, on its first and last characters and its
   // length) is no heading and changes nothing but the count of lines, so a caller may leave it
-  // out and Skip it instead; whatever the scheme, so may a line not MayTakeUnderAnyScheme (what
-  // a caller that kept lines before the scheme was decided relies on).
+  // out and Skip it instead; whatever the scheme, so may a line Observe did not return true for
+  // (what a caller that kept lines before the scheme was decided relies on).
   bool NeedsEveryLine() const { return scheme_.standalone; }
   void Skip(std::size_t lines) { judged_ += lines; }
   // The gate's titleNumerals for pass 2.
@@ -61,12 +72,6 @@ class Rules {
     // A bare title may begin with a heading's first character (万劫之地, 终结).
     if (!found && scheme_.standalone && rejected_ == Guard::kNone) return JudgeStandalone(line);
     return found;
-  }
-
-  // Whether Next may take the line under any scheme Decide can choose (the gate at its widest,
-  // or a bare title): any other line is no heading and changes nothing but the count of lines.
-  static bool MayTakeUnderAnyScheme(const Line& line) {
-    return MayHoldHeading(line.text, true) || !StandaloneTitle(line, true).empty();
   }
 
   const Scheme& scheme() const { return scheme_; }
