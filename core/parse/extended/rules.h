@@ -1,5 +1,6 @@
-// The extended heading rules over one book: a first pass over the book's first 512 KB decides its
-// scheme, a second pass over every line finds the headings.
+// The extended heading rules over one book: a first pass over the book's first 512 KB (or over
+// all of it, when the decision needs it) decides its scheme, a second pass over every line (or
+// over the lines the first pass kept) finds the headings.
 //
 // One Rules object per book; it reads nothing but the lines it is given and keeps no text of the
 // book but a few headings (the last volume and part, the front contents list's first entry, at
