@@ -5,7 +5,10 @@
 
 #include "core/sse2.h"
 
-#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__))
+// AVX2 only on x86 itself: WebAssembly's SSE2 emulation has no 256-bit vectors.
+#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define FENMARK_AVX2 1
 #include <immintrin.h>
 #endif
 
@@ -150,9 +153,7 @@ std::size_t CountByteSse2(const unsigned char* bytes, std::size_t size, unsigned
 }
 #endif
 
-// WebAssembly has no AVX2, only the 128-bit vectors that SSE2 maps to.
-#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
-#define FENMARK_AVX2 1
+#if FENMARK_AVX2
 // Thirty-two positions a vector, the same comparisons as FindFewSse2; built for AVX2 whatever
 // the baseline and used only where the processor has it.
 template <std::size_t kCount>
