@@ -335,7 +335,7 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
       // A decision that needs the whole book observes all of it in one pass that keeps the
       // lines that may be headings; the headings then come from those lines.
       extended::Rules wholeBook;
-      CandidateRecord record(wholeBook, layout.codec, kCandidateBudgetUnits);
+      CandidateRecord record(wholeBook, layout.codec, kCandidateBudgetBytes);
       const ScanStatus read = ReadLines(reader, layout, book.Size(), record, &sink);
       if (read != ScanStatus::kDone) return read;
       rules = std::move(wholeBook);

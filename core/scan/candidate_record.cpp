@@ -5,24 +5,31 @@
 namespace fenmark {
 
 CandidateRecord::CandidateRecord(extended::Rules& rules, const BlockCodec& codec,
-                                 std::size_t budgetUnits)
-    : rules_(rules), budget_(budgetUnits) {
+                                 std::size_t budgetBytes)
+    : rules_(rules), budget_(budgetBytes) {
   map_.Reset(codec);
 }
 
 CandidateRecord::Span CandidateRecord::Neighbour(std::u16string_view text) {
-  const Span span{neighbours_.size(), text.size()};
+  const Span span{static_cast<std::uint32_t>(neighbours_.size()),
+                  static_cast<std::uint32_t>(text.size())};
   neighbours_.append(text);
   return span;
+}
+
+std::size_t CandidateRecord::BytesUsed() const {
+  return sizeof(char16_t) * (lines_.size() + neighbours_.size()) + sizeof(Kept) * kept_.size() +
+         sizeof(map_.irregular()[0]) * map_.irregular().size();
 }
 
 bool CandidateRecord::OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
                              const BookLine& next) {
   const bool candidate = rules_.Observe({line.text, previous.text, next.text});
   if (overflowed_ || !candidate) return true;
-  if (lines_.size() + neighbours_.size() + line.text.size() + previous.text.size() +
-          next.text.size() >
-      budget_) {
+  const std::size_t more =
+      sizeof(char16_t) * (line.text.size() + previous.text.size() + next.text.size()) +
+      sizeof(Kept);
+  if (BytesUsed() + more > budget_) {
     overflowed_ = true;
     kept_ = {};
     lines_ = {};
@@ -34,7 +41,8 @@ bool CandidateRecord::OnLine(const BookLines& book, const BookLine& previous, co
   kept.number = line.number;
   kept.start = book.ByteAt(line, 0);
   kept.end = book.EndByte(line);
-  kept.text = {lines_.size(), line.text.size()};
+  kept.text = {static_cast<std::uint32_t>(lines_.size()),
+               static_cast<std::uint32_t>(line.text.size())};
   book.Keep(line, lines_, map_);
   kept.previous = Neighbour(previous.text);
   kept.next = Neighbour(next.text);

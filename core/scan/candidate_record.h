@@ -17,9 +17,9 @@ namespace fenmark {
 
 class CandidateRecord final : public LineSink {
  public:
-  // Every line is observed by rules; the candidates are kept until they and their neighbours
-  // hold more than budgetUnits units of text, then none is.
-  CandidateRecord(extended::Rules& rules, const BlockCodec& codec, std::size_t budgetUnits);
+  // Every line is observed by rules; the candidates are kept until they, their neighbours and
+  // their places take more than budgetBytes bytes, then none is.
+  CandidateRecord(extended::Rules& rules, const BlockCodec& codec, std::size_t budgetBytes);
 
   bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
               const BookLine& next) override;
@@ -32,9 +32,9 @@ class CandidateRecord final : public LineSink {
   bool Replay(extended::Rules& rules, ExtendedHeadings& headings) const;
 
  private:
-  struct Span {
-    std::size_t at = 0;
-    std::size_t size = 0;
+  struct Span {  // within the budget, so 32 bits
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
   };
   struct Kept {
     std::uint64_t number = 0;
@@ -44,6 +44,7 @@ class CandidateRecord final : public LineSink {
     Span previous, next;  // in neighbours_
   };
   Span Neighbour(std::u16string_view text);
+  std::size_t BytesUsed() const;
 
   extended::Rules& rules_;
   std::size_t budget_;
@@ -56,9 +57,10 @@ class CandidateRecord final : public LineSink {
 };
 
 // The record's budget. A book of bare titles keeps its titles and the lines beside them, a sixth
-// of its text or less (80 thousand units of a 490-thousand-unit book); 4 Mi units (8 MiB) keeps
-// that for books fifty times its length and bounds the memory whatever the book, and a book past
-// it is read again rather than held.
-inline constexpr std::size_t kCandidateBudgetUnits = 4 * 1024 * 1024;
+// of its text or less (80 thousand units of a 490-thousand-unit book, 871 lines); 8 MiB keeps that
+// for books fifty times its length and bounds the memory (with the containers' spare capacity,
+// twice that at most) whatever the book; a book past it is read again rather than held.
+inline constexpr std::size_t kCandidateBudgetBytes = 8 * 1024 * 1024;
+static_assert(kCandidateBudgetBytes / sizeof(char16_t) <= UINT32_MAX, "spans are 32 bits");
 
 }  // namespace fenmark
