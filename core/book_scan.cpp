@@ -11,6 +11,7 @@
 #include "core/parse/extended/rules.h"
 #include "core/scan/block_scanner.h"
 #include "core/scan/book_lines.h"
+#include "core/scan/candidate_record.h"
 #include "core/scan/extended_headings.h"
 #include "core/scan/legacy_raw_block.h"
 #include "core/scan/raw_line_scan.h"
@@ -298,6 +299,20 @@ class HeadHeldSource final : public ByteSource {
   std::vector<unsigned char> head_;
 };
 
+// The decided rules over every line of the book, the headings handed to the sink.
+ScanStatus FindHeadings(ByteSource& book, BlockReader& reader, const BookLayout& layout,
+                        extended::Rules& rules, HeadingSink& sink) {
+  // Lines the rules' gate turns away by their first bytes are not decoded at all.
+  const RawEncoding* raw =
+      layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
+  if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
+    ExtendedHeadings headings(sink);
+    return JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+  }
+  HeadingFinder finder(rules, sink);
+  return ReadLines(reader, layout, book.Size(), finder, &sink);
+}
+
 ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink& sink) {
   extended::Rules rules;
   // A book read from a file keeps its first bytes for the second pass; one in memory is read
@@ -317,25 +332,23 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
       return ScanStatus::kReadFailed;
     }
     if (until < book.Size() && rules.WantsWholeBook()) {
-      // A decision that needs the whole book reads it twice rather than holding it.
+      // A decision that needs the whole book observes all of it in one pass that keeps the
+      // lines that may be headings; the headings then come from those lines.
       extended::Rules wholeBook;
-      SchemeObserver everything(wholeBook);
-      if (ReadLines(reader, layout, book.Size(), everything, nullptr) == ScanStatus::kReadFailed) {
-        return ScanStatus::kReadFailed;
-      }
+      CandidateRecord record(wholeBook, layout.codec, kCandidateBudgetBytes);
+      const ScanStatus read = ReadLines(reader, layout, book.Size(), record, &sink);
+      if (read != ScanStatus::kDone) return read;
       rules = std::move(wholeBook);
+      rules.Decide();
+      if (record.complete()) {
+        ExtendedHeadings headings(sink);
+        return record.Replay(rules, headings) ? ScanStatus::kDone : ScanStatus::kStopped;
+      }
+      return FindHeadings(book, reader, layout, rules, sink);
     }
   }
   rules.Decide();
-  // Lines the rules' gate turns away by their first bytes are not decoded at all.
-  const RawEncoding* raw =
-      layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
-  if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
-    ExtendedHeadings headings(sink);
-    return JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
-  }
-  HeadingFinder finder(rules, sink);
-  return ReadLines(reader, layout, book.Size(), finder, &sink);
+  return FindHeadings(book, reader, layout, rules, sink);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // edges, long lines, line ends cut by a block, ill-formed bytes, a book cut inside a character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "api/book_open.h"
 #include "core/decode/block_decoder.h"
+#include "core/parse/extended/rules.h"
 #include "tests/scan_both_ways.h"
 #include "tests/test_support.h"
 
@@ -188,6 +190,42 @@ TEST(RawScan, SchemesTheSampleDecides) {
     ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + u"第一章 开始\n他说。\n" +
                                before + u"\n第三部分\n" + Repeat(u"正文很长的一段。", 20) + u"\n",
                            "a part named alone after white space");
+  }
+}
+
+TEST(RawScan, BareTitlesDecidedOverTheWholeBook) {
+  // Bare titles between blank lines through a book longer than the sample: the scheme is decided
+  // once the whole book is seen, and each title must come out at its own byte and line.
+  const std::u16string numerals = u"一二三四五六七八九";
+  std::u16string text;
+  std::vector<std::size_t> titleAt;
+  std::vector<std::u16string> titles;
+  for (std::size_t i = 0; i < 40; ++i) {
+    // Indented as fan fiction's are: the heading starts at the title, not at the line.
+    text += u"\n\n　　";
+    titleAt.push_back(text.size());
+    titles.push_back(u"山河" + numerals.substr(i % 9, 1) + numerals.substr(i / 9, 1));
+    text += titles.back() + u"\n\n" + Repeat(Repeat(u"正文很长的一段。", 20) + u"\n", 48);
+  }
+  for (const BlockCodec& codec : kCodecs) {
+    const std::string bytes = Encoded(text, codec);
+    ASSERT_GT(bytes.size(), extended::kSchemeSampleBytes + kBlockBytes);
+    BookLayout layout;
+    layout.codec = codec;
+    layout.rules = HeadingRules::kExtended;
+    const test::BothWays both = ScanBothWays(bytes, layout);
+    const std::string where = "code page " + std::to_string(codec.codePage);
+    EXPECT_EQ(both.fromSource, both.reference) << where;
+    EXPECT_EQ(both.inPlace, both.reference) << where;
+    ASSERT_EQ(both.inPlace.headings.size(), titles.size()) << where;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      const test::CoreHeading& found = both.inPlace.headings[i];
+      const std::u16string_view before(text.data(), titleAt[i]);
+      EXPECT_EQ(found.text, titles[i]) << where;
+      EXPECT_EQ(found.offset, Encoded(before, codec).size()) << where << " " << i;
+      EXPECT_EQ(found.length, Encoded(titles[i], codec).size()) << where << " " << i;
+      EXPECT_EQ(found.line, std::count(before.begin(), before.end(), u'\n') + 1u) << where;
+    }
   }
 }
 

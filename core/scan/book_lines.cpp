@@ -36,7 +36,7 @@ std::uint64_t BookLines::BlockByte(std::size_t unit) const {
 
 std::uint64_t BookLines::ByteAt(const BookLine& line, std::size_t unit) const {
   if (line.held != nullptr) {
-    return line.held->start + line.held->map.Bytes(line.held->text.data(), 0, unit);
+    return line.held->ByteAt(unit);
   }
   return BlockByte(line.first + unit);
 }
@@ -46,15 +46,23 @@ std::uint64_t BookLines::EndByte(const BookLine& line) const {
   return BlockByte(line.endUnit);
 }
 
-void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) const {
-  storage.text.assign(line.text);
-  storage.map.Reset(codec_);
-  for (const auto& unit : block_->map.irregular()) {
-    if (unit.index >= line.first && unit.index < line.first + line.text.size()) {
-      storage.map.irregular().push_back(
-          {static_cast<std::uint32_t>(unit.index - line.first), unit.extra});
+void BookLines::Keep(const BookLine& line, std::u16string& kept, ByteMap& map) const {
+  const auto at = static_cast<std::uint32_t>(kept.size());
+  kept.append(line.text);
+  const auto& irregular =
+      line.held != nullptr ? line.held->map.irregular() : block_->map.irregular();
+  const std::size_t first = line.held != nullptr ? 0 : line.first;
+  for (const auto& unit : irregular) {
+    if (unit.index >= first && unit.index < first + line.text.size()) {
+      map.irregular().push_back({static_cast<std::uint32_t>(at + unit.index - first), unit.extra});
     }
   }
+}
+
+void BookLines::Hold(const BookLine& line, HeldLine& storage, BookLine& held) const {
+  storage.text.clear();
+  storage.map.Reset(codec_);
+  Keep(line, storage.text, storage.map);
   storage.start = ByteAt(line, 0);
   storage.end = EndByte(line);
   held.text = storage.text;

@@ -22,6 +22,9 @@ struct HeldLine {
   ByteMap map;
   std::uint64_t start = 0;
   std::uint64_t end = 0;
+
+  // The byte of its unit.
+  std::uint64_t ByteAt(std::size_t unit) const { return start + map.Bytes(text.data(), 0, unit); }
 };
 
 struct BookLine {
@@ -57,6 +60,9 @@ class BookLines {
   // The byte of a line's unit, and of its line end (or of the book's end).
   std::uint64_t ByteAt(const BookLine& line, std::size_t unit) const;
   std::uint64_t EndByte(const BookLine& line) const;
+  // Appends the text of a line given to the sink to kept, and its irregular units to map (which
+  // covers kept): its bytes can be counted there once its block is gone.
+  void Keep(const BookLine& line, std::u16string& kept, ByteMap& map) const;
 
  private:
   struct End {

@@ -17,13 +17,11 @@ constexpr std::size_t kStandalonePerDiHeading = 4;
 // 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
 bool GoesOn(Form form) { return IsNumberedForm(form); }
 
-bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
-
 // The line's shape, or none when the shape asks for a line set off by a blank line and this one
 // is not.
 Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
   Candidate found = ClassifyLine(line.text, options, numbered);
-  if (found.needsAlone && !IsBlank(line.previous) && !IsBlank(line.next)) {
+  if (found.needsAlone && !IsBlankLine(line.previous) && !IsBlankLine(line.next)) {
     found = {};
     found.guard = Guard::kNotSetOff;
   }

@@ -1,5 +1,6 @@
-// The extended heading rules over one book: a first pass over the book's first 512 KB decides its
-// scheme, a second pass over every line finds the headings.
+// The extended heading rules over one book: a first pass over the book's first 512 KB (or over
+// all of it, when the decision needs it) decides its scheme, a second pass over every line (or
+// over the lines the first pass kept) finds the headings.
 //
 // One Rules object per book; it reads nothing but the lines it is given and keeps no text of the
 // book but a few headings (the last volume and part, the front contents list's first entry, at
@@ -28,11 +29,22 @@ class Rules {
   explicit Rules(Options options = {}) : options_(options), tally_(options.spacing) {}
 
   // Pass 1: every line that starts in the first kSchemeSampleBytes of the book, in order; then,
-  // when WantsWholeBook, every further line of the book.
-  void Observe(const Line& line) {
-    const bool heading = MayHoldHeading(line.text, options_.numbered) && Tally(line);
-    if (options_.standalone) standalone_.Add(line, heading);
+  // when WantsWholeBook, every further line of the book. Returns whether Next may take the line
+  // under any scheme Decide can choose (the gate at its widest, or a bare title): any other line
+  // is no heading whatever the scheme, and changes nothing in pass 2 but the count of lines.
+  bool Observe(const Line& line) {
+    const bool widest = MayHoldHeading(line.text, true);
+    const bool gate = options_.numbered ? widest : MayHoldHeading(line.text, false);
+    const bool heading = gate && Tally(line);
+    bool title = false;
+    if (options_.standalone) {
+      // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
+      // only those set off on both.
+      title = !StandaloneTitle(line, true).empty();
+      standalone_.Add(title && IsBlankLine(line.previous) && IsBlankLine(line.next), heading);
+    }
     ++observed_;
+    return widest || title;
   }
   // After the sample: true when the decision needs every line of the book observed, that is when
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
@@ -41,7 +53,8 @@ class Rules {
   // Pass 2: every line of the book, in order. Unless NeedsEveryLine, a line that the gate turns
   // away (MayStartHeading and ShortLineMayHoldHeading, on its first and last characters and its
   // length) is no heading and changes nothing but the count of lines, so a caller may leave it
-  // out and Skip it instead.
+  // out and Skip it instead; whatever the scheme, so may a line Observe did not return true for
+  // (what a caller that kept lines before the scheme was decided relies on).
   bool NeedsEveryLine() const { return scheme_.standalone; }
   void Skip(std::size_t lines) { judged_ += lines; }
   // The gate's titleNumerals for pass 2.

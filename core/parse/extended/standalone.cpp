@@ -21,9 +21,9 @@ bool IsPunctuation(char16_t ch) {
          (ch >= 0xFF00 && ch <= 0xFF0F) || (ch >= 0xFF1A && ch <= 0xFF20) || ch == u'·';
 }
 
-bool IsBlank(std::u16string_view text) { return TrimView(text).empty(); }
-
 }  // namespace
+
+bool IsBlankLine(std::u16string_view text) { return TrimView(text).empty(); }
 
 std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   // The length first: nearly every line is longer.
@@ -36,8 +36,8 @@ std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
-  const bool before = IsBlank(line.previous);
-  const bool after = IsBlank(line.next);
+  const bool before = IsBlankLine(line.previous);
+  const bool after = IsBlankLine(line.next);
   if (setOff ? !before && !after : !before || !after) return {};
   for (char16_t ch : title) {
     if (IsPunctuation(ch)) return {};
@@ -45,9 +45,9 @@ std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   return title;
 }
 
-void StandaloneSpread::Add(const Line& line, bool heading) {
+void StandaloneSpread::Add(bool standaloneLine, bool heading) {
   ++lines_;
-  const bool standalone = !heading && !StandaloneTitle(line).empty();
+  const bool standalone = !heading && standaloneLine;
   if (!standalone && !heading) return;
   if (count_ > 0 && lines_ - lastMark_ > widestGap_) widestGap_ = lines_ - lastMark_;
   lastMark_ = lines_;

@@ -16,15 +16,18 @@ namespace fenmark::extended {
 // setOff: a blank line on one side is enough (in a book already shown to use such titles, one may
 // follow the author's note or run into its first paragraph).
 std::u16string_view StandaloneTitle(const Line& line, bool setOff = false);
+// A line of white space alone, or none.
+bool IsBlankLine(std::u16string_view text);
 
 inline constexpr std::size_t kMaxStandaloneUnits = 15;
 
 // Where the standalone lines of a book lie, counted in lines.
 class StandaloneSpread {
  public:
-  // heading: the line is a heading of a shape every book takes (第十章 雪之哀伤), which ends a
-  // gap between standalone lines as they do.
-  void Add(const Line& line, bool heading = false);
+  // Every line in order. standalone: it holds a StandaloneTitle between blank lines; heading:
+  // it is a heading of a shape every book takes (第十章 雪之哀伤), which ends a gap between
+  // standalone lines as they do.
+  void Add(bool standalone, bool heading = false);
   std::size_t count() const { return count_; }
   // Many of them, not too dense, from the book's start to its end at no great gaps.
   bool MakesScheme() const;
