@@ -14,16 +14,8 @@ need=()
 [ -f /usr/include/pcre2.h ] || need+=(libpcre2-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 command -v rg >/dev/null || need+=(ripgrep)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-  else
-    echo "bench.sh: please install: ${need[*]}" >&2
-    exit 1
-  fi
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/install-needed.sh"
+install_needed bench.sh "${need[@]}"
 
 build=${BUILD_DIR:-build-bench}
 runs=${RUNS:-3}

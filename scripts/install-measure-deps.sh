@@ -5,12 +5,5 @@ set -euo pipefail
 need=()
 command -v opencc >/dev/null || need+=(opencc)
 command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "install-measure-deps: please install: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/install-needed.sh"
+install_needed install-measure-deps "${need[@]}"

@@ -23,15 +23,8 @@ for language in ja fr de; do
   [ -d /usr/share/man/$language ] && [ -n "$(ls /usr/share/man/$language)" ] || need+=(manpages-$language)
 done
 command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "measure-encodings: please install: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/install-needed.sh"
+install_needed measure-encodings "${need[@]}"
 . scripts/ensure-deps.sh measure-encodings
 
 build=build-measure-encodings

@@ -26,15 +26,8 @@ if [ -x "$python" ]; then
 else
   need+=(python3 python3-venv python3-pytest python3-build python3-mypy)
 fi
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "test-python.sh: please install: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/install-needed.sh"
+install_needed test-python.sh "${need[@]}"
 
 rm -rf "$work"
 mkdir -p "$work"
