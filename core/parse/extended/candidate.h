@@ -101,6 +101,17 @@ struct Candidate {
   Guard guard = Guard::kNone;  // with kNone: the guard that turned the line away
 };
 
+// A line taken as form over text[begin, end), with its number if it carries one.
+inline Candidate MakeCandidate(Form form, std::size_t begin, std::size_t end,
+                               std::int64_t number = -1) {
+  Candidate found;
+  found.form = form;
+  found.begin = begin;
+  found.end = end;
+  found.number = number;
+  return found;
+}
+
 // Switches for the rules, so each one's gain can be measured on its own; all on by default.
 struct Options {
   bool indent = true;         // 第 after white space at the line start

@@ -19,10 +19,7 @@ constexpr std::size_t kMaxNamedUnits = 30;
 Candidate ParseNamed(std::u16string_view text, std::size_t from, bool sharedLine) {
   const std::size_t end = HeadingTextEnd(text, from, sharedLine);
   if (end == from || end - from > kMaxNamedUnits || HoldsSentence(text, from, end)) return {};
-  Candidate found;
-  found.form = Form::kNamed;
-  found.begin = from;
-  found.end = end;
+  Candidate found = MakeCandidate(Form::kNamed, from, end);
   // 正文 1.1 标题: a section numbered inside its chapter.
   std::size_t i = from;
   while (i < end && IsArabicDigit(text[i])) ++i;

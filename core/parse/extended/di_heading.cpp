@@ -117,15 +117,11 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
       !IsDecoration(text[i + 1]))
     return Rejected(Guard::kNotApart);
   const bool clause = clauseMark || wordAlone;
-  Candidate found;
-  found.form = Form::kDi;
-  found.level = level;
-  found.begin = begin;
-  found.end = end;
-  found.needsAlone = clause;
   // Spaces inside the run ("第 十一 回") are not part of the number.
   std::u16string_view run = text.substr(firstDigit, lastDigit - firstDigit);
-  found.number = NumeralValue(run);
+  Candidate found = MakeCandidate(Form::kDi, begin, end, NumeralValue(run));
+  found.level = level;
+  found.needsAlone = clause;
   return found;
 }
 

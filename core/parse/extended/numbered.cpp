@@ -31,15 +31,6 @@ bool StartsWithWord(std::u16string_view text, std::size_t from, std::u16string_v
   return true;
 }
 
-Candidate Make(Form form, std::size_t begin, std::size_t end, std::int64_t number) {
-  Candidate found;
-  found.form = form;
-  found.begin = begin;
-  found.end = end;
-  found.number = number;
-  return found;
-}
-
 // The shape a run of numerals and the mark after it make; kNone when the mark joins the number to
 // a word (300下, 一个) or makes it a decimal (1.5).
 Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
@@ -97,7 +88,7 @@ Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedL
   const std::int64_t number = NumeralValue(text.substr(runStart, runEnd - runStart));
   if (number < 0) return {};
   if (HoldsSentence(text, SkipSpaces(text, i, end), end)) return {};
-  return Make(form, from, end, number);
+  return MakeCandidate(form, from, end, number);
 }
 
 Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine) {
@@ -117,7 +108,7 @@ Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine
   if (i == runStart || i - runStart > kMaxArabicDigits) return {};
   if (i < end && !IsTitleSeparator(text[i]) && text[i] < 0x3000) return {};  // Part2b, chapter1s
   if (HoldsSentence(text, i, end)) return {};
-  return Make(Form::kLatin, from, end, NumeralValue(text.substr(runStart, i - runStart)));
+  return MakeCandidate(Form::kLatin, from, end, NumeralValue(text.substr(runStart, i - runStart)));
 }
 
 Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine) {
@@ -129,7 +120,8 @@ Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine)
   if (end - from > kMaxHeadingUnits || i > end || (i < end && !IsTitleSeparator(text[i])))
     return {};  // 卷一卷
   if (HoldsSentence(text, i, end)) return {};
-  Candidate found = Make(Form::kJuan, from, end, NumeralValue(text.substr(runStart, i - runStart)));
+  Candidate found =
+      MakeCandidate(Form::kJuan, from, end, NumeralValue(text.substr(runStart, i - runStart)));
   found.level = Level::kVolume;
   return found;
 }
@@ -149,7 +141,7 @@ Candidate ParseTitleNumeral(std::u16string_view text, std::size_t from) {
   }
   const std::int64_t number = NumeralValue(text.substr(runStart, end - runStart));
   if (number < 0) return {};
-  Candidate found = Make(Form::kTitleNumeral, from, end, number);
+  Candidate found = MakeCandidate(Form::kTitleNumeral, from, end, number);
   found.stem = text.substr(from, stemEnd - from);
   return found;
 }

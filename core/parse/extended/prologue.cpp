@@ -38,11 +38,7 @@ Candidate ParseTrailingPrologue(std::u16string_view text, std::size_t from) {
     for (std::size_t k = from; k < wordStart; ++k) {
       if (IsSentenceMark(text[k]) || text[k] == u'：' || text[k] == u':') return {};
     }
-    Candidate found;
-    found.form = Form::kPrologue;
-    found.begin = from;
-    found.end = end;
-    return found;
+    return MakeCandidate(Form::kPrologue, from, end);
   }
   return {};
 }
@@ -68,11 +64,7 @@ Candidate ParsePrologue(std::u16string_view text, std::size_t from, bool sharedL
     for (std::size_t k = i; k < end; ++k) {
       if (IsSentenceMark(text[k])) return {};
     }
-    Candidate found;
-    found.form = Form::kPrologue;
-    found.begin = from;
-    found.end = end;
-    return found;
+    return MakeCandidate(Form::kPrologue, from, end);
   }
   return {};
 }
