@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bytes/line_end_index.h"
 #include "core/bytes/raw_text.h"
 #include "core/decode/block_decoder.h"
 #include "core/parse/extended/line_gate.h"
@@ -24,27 +25,13 @@ constexpr std::size_t kShortLineBytes = kBlockBytes - 8;
 // The last bytes that tell whether a book ends inside a character.
 constexpr std::size_t kTailBytes = 4096;
 
-// The first place of something at or after from_, searched up to end_: at_, or end_ when there
-// is none before it.
-class RememberedSearch {
- public:
-  // The first place in [from, to), or to; search(at) looks from at to end.
-  template <typename Search>
-  std::uint64_t Next(std::uint64_t from, std::uint64_t to, std::uint64_t end, Search&& search) {
-    const bool known = from_ <= from && from <= at_ && (at_ < end_ || to <= end_);
-    if (!known) {
-      from_ = from;
-      end_ = end;
-      at_ = search(from);
-    }
-    return std::min(at_, to);
-  }
-
- private:
-  std::uint64_t from_ = 1;
-  std::uint64_t at_ = 0;
-  std::uint64_t end_ = 0;
-};
+// The line ends the walk finds, in the book's bytes.
+LineEndBytes LineEndsOf(const RawEncoding& encoding) {
+  LineEndBytes ends;
+  // Every raw encoding's line ends have this shape (the tests check it).
+  LineEndBytes::From(encoding.lineEnds(), &ends);
+  return ends;
+}
 
 struct RawLine {
   std::uint64_t start = 0;
@@ -69,8 +56,11 @@ class RawLineWalker {
         encoding_(encoding),
         rules_(rules),
         headings_(headings),
-        pacing_(pacing) {
+        pacing_(pacing),
+        lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
+    // A book in memory is at hand whole from the start.
+    if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
   }
 
   ScanStatus Run() {
@@ -105,13 +95,14 @@ class RawLineWalker {
   // Before the window moves on: the lines still to be judged, or to stand beside one that is,
   // are decoded while their bytes are at hand.
   bool Load(std::uint64_t from, std::uint64_t to) {
-    if (!window_.Holds(from, to)) {
-      if (current_ != nullptr) {
-        if (current_->candidate) Decode(*previous_);
-        Decode(*current_);
-      }
+    if (window_.Holds(from, to)) return true;
+    if (current_ != nullptr) {
+      if (current_->candidate) Decode(*previous_);
+      Decode(*current_);
     }
-    return window_.Load(from, to);
+    if (!window_.Load(from, to)) return false;
+    lineEnds_.Reset(window_.At(from), from, window_.End());
+    return true;
   }
 
   // The line that starts at start: its end, the next line's start, and whether it is a
@@ -121,41 +112,19 @@ class RawLineWalker {
     const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
     if (!Load(start, limit)) return false;
     const unsigned char* bytes = window_.At(start);
-    const auto span = static_cast<std::size_t>(limit - start);
-    // The first LF, or the first other line end when one comes before it.
-    const auto rare = static_cast<std::size_t>(NextRareLineEnd(start, limit) - start);
-    const void* lf = rare > 0 ? std::memchr(bytes, '\n', rare) : nullptr;
-    const std::size_t end =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes)
-                      : rare;
-    if (end <= kShortLineBytes && (end < span || limit == size_)) {
-      line.end = start + end;
-      line.next = end < span ? line.end + encoding_.LineEndBytes(bytes, span, end) : size_;
-      line.candidate = IsCandidate(bytes, end);
+    const std::uint64_t shortEnd = std::min<std::uint64_t>(size_, start + kShortLineBytes + 1);
+    const std::uint64_t end = lineEnds_.Next(start, shortEnd);
+    if (end < shortEnd || size_ - start <= kShortLineBytes) {
+      const auto size = static_cast<std::size_t>(end - start);
+      line.end = end;
+      line.next = end < size_ ? end + encoding_.LineEndBytes(
+                                          bytes, static_cast<std::size_t>(limit - start), size)
+                              : size_;
+      line.candidate = IsCandidate(bytes, size);
       return true;
     }
     line.candidate = true;
     return FindLong(line);
-  }
-
-  // The first line end other than LF in [from, to), or to. CRs are found with memchr, the
-  // paragraph separators' bytes with one search as far as the window reaches; each answer is
-  // remembered, so that a book without them is searched for them once. [from, to) must be in
-  // the window.
-  std::uint64_t NextRareLineEnd(std::uint64_t from, std::uint64_t to) {
-    const std::uint64_t end = window_.End();
-    const std::uint64_t cr = cr_.Next(from, to, end, [&](std::uint64_t at) {
-      const void* found = std::memchr(window_.At(at), '\r', static_cast<std::size_t>(end - at));
-      return found != nullptr ? at + static_cast<std::uint64_t>(
-                                         static_cast<const unsigned char*>(found) - window_.At(at))
-                              : end;
-    });
-    const ByteNeedles& separators = encoding_.paragraphSeparators();
-    if (separators.count == 0) return cr;
-    const std::uint64_t ps = ps_.Next(from, to, end, [&](std::uint64_t at) {
-      return at + FindNeedle(window_.At(at), static_cast<std::size_t>(end - at), separators);
-    });
-    return std::min(cr, ps);
   }
 
   // Whether the rules' gate may let the line bytes[0, size) through.
@@ -380,8 +349,7 @@ class RawLineWalker {
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
   std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
-  RememberedSearch cr_;
-  RememberedSearch ps_;
+  LineEndIndex lineEnds_;
 };
 
 }  // namespace
