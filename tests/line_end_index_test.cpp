@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bytes/raw_encoding.h"
@@ -53,20 +54,29 @@ TEST(LineEndIndex, EveryPassMarksWhatThePlainOneMarks) {
   std::mt19937 random(2029);
   const LineEndBytes* const sets[] = {&Utf8Ends(), &withoutSeparator};
   for (const LineEndBytes* ends : sets) {
-    for (int round = 0; round < 2000; ++round) {
-      // Every length up to a few words, every alignment, a separator cut by the limit or not.
+    for (int round = 0; round < 1000; ++round) {
+      // Every length up to a few words, past a summary's 64 words now and then, every alignment,
+      // a separator cut by the limit or not.
       const std::size_t offset = random() % 32;
-      const std::vector<unsigned char> storage = RandomBytes(random, 400);
+      const std::vector<unsigned char> storage = RandomBytes(random, round % 8 == 0 ? 4600 : 400);
       const std::size_t limit = random() % (storage.size() - offset);
       const std::size_t size = limit - random() % std::min<std::size_t>(limit + 1, 4);
       const unsigned char* bytes = storage.data() + offset;
-      std::vector<std::uint64_t> expected((size + 63) / 64, ~std::uint64_t{0});
-      MarkLineEndsPlain(bytes, size, limit, *ends, expected.data());
+      const std::size_t words = (size + 63) / 64;
+      auto mark = [&](const LineEndPass& pass) {
+        std::vector<std::uint64_t> bits(words, ~std::uint64_t{0});
+        std::vector<std::uint64_t> summary((words + 63) / 64, ~std::uint64_t{0});
+        MarkLineEnds(pass, bytes, size, limit, *ends, bits.data(), summary.data());
+        return std::make_pair(bits, summary);
+      };
+      const auto expected = mark(passes.front());
+      for (std::size_t word = 0; word < words; ++word) {
+        ASSERT_EQ(expected.second[word / 64] >> (word % 64) & 1, expected.first[word] != 0)
+            << "summary of word " << word;
+      }
       for (const LineEndPass& pass : passes) {
-        std::vector<std::uint64_t> bits((size + 63) / 64, ~std::uint64_t{0});
-        pass.mark(bytes, size, limit, *ends, bits.data());
-        ASSERT_EQ(bits, expected) << pass.name << ", " << size << " of " << limit
-                                  << " bytes at offset " << offset;
+        ASSERT_EQ(mark(pass), expected)
+            << pass.name << ", " << size << " of " << limit << " bytes at offset " << offset;
       }
     }
   }

@@ -57,6 +57,7 @@ class RawLineWalker {
         rules_(rules),
         headings_(headings),
         pacing_(pacing),
+        utf8_(encoding.codePage() == kCodePageUtf8),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
     // A book in memory is at hand whole from the start.
@@ -84,7 +85,7 @@ class RawLineWalker {
       }
       previous_ = current_ != nullptr ? current_ : &none_;
       current_ = &line;
-      free_ = (free_ + 1) % 3;
+      free_ = free_ == 2 ? 0 : free_ + 1;
       at = line.next;
     }
     if (current_ == nullptr) return ScanStatus::kDone;
@@ -130,20 +131,18 @@ class RawLineWalker {
   // Whether the rules' gate may let the line bytes[0, size) through.
   bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
     std::size_t at = 0;
-    while (at < size) {
-      char16_t first = 0;
+    char16_t first = 0;
+    for (;;) {
+      if (at == size) return false;  // indent alone
       std::size_t length = 0;
       // What the decoding alone can tell is left to the rules.
-      if (!encoding_.FirstChar(bytes + at, size - at, &first, &length)) return true;
+      if (!FirstChar(bytes + at, size - at, &first, &length)) return true;
       if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
-    if (at == size) return false;  // indent alone
-    char16_t first = 0;
-    std::size_t length = 0;
-    encoding_.FirstChar(bytes + at, size - at, &first, &length);
     const std::size_t unitBytes = encoding_.maxUnitBytes();
-    const std::size_t minUnits = (size - at + unitBytes - 1) / unitBytes;
+    // Divided by a constant, not by the encoding's figure: this runs on every line.
+    const std::size_t minUnits = utf8_ ? (size - at + 2) / 3 : (size - at + 1) / 2;
     if (!extended::MayStartHeading(first, minUnits)) return false;
     const std::size_t window =
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
@@ -162,6 +161,23 @@ class RawLineWalker {
     return extended::ShortLineMayHoldHeading(
         false, MayEndWith(rest, restSize, endsLikePrologue),
         titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
+  }
+
+  // The encoding's FirstChar, with the commonest first character of a UTF-8 line, three bytes
+  // that cannot be overlong or a surrogate (leads E1-EC, EE, EF), read here.
+  bool FirstChar(const unsigned char* bytes, std::size_t size, char16_t* ch,
+                 std::size_t* length) const {
+    if (utf8_ && size >= 3) {
+      const unsigned lead = bytes[0];
+      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (bytes[1] & 0xC0) == 0x80 &&
+          (bytes[2] & 0xC0) == 0x80) {
+        *ch =
+            static_cast<char16_t>((lead & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F));
+        *length = 3;
+        return true;
+      }
+    }
+    return encoding_.FirstChar(bytes, size, ch, length);
   }
 
   // False only when bytes[0, size) surely hold no shared line's break (HasBreakNear): a TAB, three
@@ -215,7 +231,7 @@ class RawLineWalker {
       --start;
       char16_t ch = 0;
       std::size_t length = 0;
-      if (!encoding_.FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
+      if (!FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
         return true;
       }
       if (!extended::IsIndentSpace(ch)) return ends(ch);
@@ -307,7 +323,7 @@ class RawLineWalker {
         if (at == size) return {};
         char16_t ch = 0;
         std::size_t length = 0;
-        if (!encoding_.FirstChar(bytes + at, size - at, &ch, &length)) break;
+        if (!FirstChar(bytes + at, size - at, &ch, &length)) break;
         if (!IsTrimSpace(ch)) return std::u16string_view(kNotBlank, 1);
         at += length;
       }
@@ -349,6 +365,7 @@ class RawLineWalker {
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
   std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
+  bool utf8_;
   LineEndIndex lineEnds_;
 };
 
