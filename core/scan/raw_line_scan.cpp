@@ -307,9 +307,9 @@ class RawLineWalker {
     Keep(std::min(units, kMaxLineText), line);
   }
 
-  // The line before a candidate: the rules only ask whether it is blank, which its first
-  // characters tell without decoding it (most are paragraphs). A stand-in text when they do,
-  // the decoded text when they do not.
+  // A line beside a candidate that the gate turns away: the rules only ask whether it is blank
+  // (line_gate.h), which its first characters tell without decoding it (most are paragraphs). A
+  // stand-in text when they do, the decoded text when they do not.
   std::u16string_view BlanknessOf(RawLine& line) {
     static constexpr char16_t kNotBlank[] = u"x";
     // Few enough characters to stay inside the text the decoding scan keeps of a line.
@@ -342,9 +342,10 @@ class RawLineWalker {
       skipped_ = 0;
     }
     Decode(line);
-    Decode(next);
-    const std::optional<extended::Match> match =
-        rules_.Next(extended::Line{line.text, BlanknessOf(previous), next.text});
+    // The line after is read whole only when the rules may find a heading in it too.
+    if (next.candidate) Decode(next);
+    const std::optional<extended::Match> match = rules_.Next(extended::Line{
+        line.text, BlanknessOf(previous), next.candidate ? next.text : BlanknessOf(next)});
     if (!match) return ScanStatus::kDone;
     const std::uint64_t offset =
         line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
