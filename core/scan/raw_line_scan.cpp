@@ -33,6 +33,20 @@ LineEndBytes LineEndsOf(const RawEncoding& encoding) {
   return ends;
 }
 
+// The bytes of U+3000 in a code page, none for one not listed.
+std::string_view IdeographicSpace(unsigned codePage) {
+  switch (codePage) {
+    case kCodePageUtf8:
+      return "\xE3\x80\x80";
+    case kCodePageGbk:
+      return "\xA1\xA1";
+    case kCodePageBig5:
+      return "\xA1\x40";
+    default:
+      return {};
+  }
+}
+
 struct RawLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;   // its line end's first byte, or the book's end
@@ -58,6 +72,8 @@ class RawLineWalker {
         headings_(headings),
         pacing_(pacing),
         utf8_(encoding.codePage() == kCodePageUtf8),
+        space_(IdeographicSpace(encoding.codePage())),
+        twoSpaces_(std::string(space_) + std::string(space_)),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
     // A book in memory is at hand whole from the start.
@@ -79,7 +95,9 @@ class RawLineWalker {
       line.decoded = false;
       line.number = number;
       if (!Find(at, line)) return ScanStatus::kReadFailed;
-      if (current_ != nullptr) {
+      if (current_ != nullptr && !current_->candidate) {
+        ++skipped_;  // most lines: not worth a call
+      } else if (current_ != nullptr) {
         const ScanStatus status = Judge(*previous_, *current_, line);
         if (status != ScanStatus::kDone) return status;
       }
@@ -132,6 +150,12 @@ class RawLineWalker {
   bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
     std::size_t at = 0;
     char16_t first = 0;
+    // The commonest indent, U+3000, by its bytes.
+    const std::size_t spaceBytes = space_.size();
+    while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
+           bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
+      at += spaceBytes;
+    }
     for (;;) {
       if (at == size) return false;  // indent alone
       std::size_t length = 0;
@@ -184,25 +208,11 @@ class RawLineWalker {
   // spaces, or the bytes of two U+3000 in the book's code page. In GBK and Big5 those bytes may
   // also stand across two other characters; that only lets a line through.
   bool MayHoldBreak(const unsigned char* bytes, std::size_t size) const {
-    static constexpr std::string_view kIdeographicSpaces[] = {
-        {"\xE3\x80\x80\xE3\x80\x80", 6}, {"\xA1\xA1\xA1\xA1", 4}, {"\xA1\x40\xA1\x40", 4}};
-    std::string_view space;
-    switch (encoding_.codePage()) {
-      case kCodePageUtf8:
-        space = kIdeographicSpaces[0];
-        break;
-      case 936:
-        space = kIdeographicSpaces[1];
-        break;
-      case 950:
-        space = kIdeographicSpaces[2];
-        break;
-      default:
-        return true;
-    }
+    if (space_.empty()) return true;
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     return text.find('\t') != std::string_view::npos ||
-           text.find("   ") != std::string_view::npos || text.find(space) != std::string_view::npos;
+           text.find("   ") != std::string_view::npos ||
+           text.find(twoSpaces_) != std::string_view::npos;
   }
 
   // False only when the line's last character, trailing white space aside, is known and fails
@@ -367,6 +377,9 @@ class RawLineWalker {
   RawLine* current_ = nullptr;
   std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
   bool utf8_;
+  // U+3000's bytes (none in a code page not listed), and twice.
+  std::string_view space_;
+  std::string twoSpaces_;
   LineEndIndex lineEnds_;
 };
 
