@@ -172,11 +172,11 @@ class RawLineWalker {
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
     if (!extended::NeedsShortLineTest(first)) {
       if (!extended::NeedsLongLineTest(first, minUnits)) return true;
-      if (FindNeedle(bytes + at, window, encoding_.markers()) < window) return true;
+      if (HasMarker(bytes + at, window)) return true;
       return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
     }
     const bool titleNumerals = rules_.TitleNumerals();
-    const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
+    const bool markerNear = HasMarker(bytes + at, window);
     if (markerNear) return true;
     const unsigned char* rest = bytes + at;
     const std::size_t restSize = size - at;
@@ -185,6 +185,22 @@ class RawLineWalker {
     return extended::ShortLineMayHoldHeading(
         false, MayEndWith(rest, restSize, endsLikePrologue),
         titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
+  }
+
+  // Whether a marker begins in bytes[0, size) and ends there. The window is a few dozen bytes
+  // after a line's indent: one shorter than a vector (GBK's, Big5's) is looked through byte by
+  // byte, which costs less than a vector search's setup and its byte-by-byte tail.
+  bool HasMarker(const unsigned char* bytes, std::size_t size) const {
+    const ByteNeedles& markers = encoding_.markers();
+    if (markers.count != 1 || size > 32) return FindNeedle(bytes, size, markers) < size;
+    const ByteNeedles::Needle& marker = markers.needles[0];
+    for (std::size_t at = 0; at + marker.size <= size; ++at) {
+      if (bytes[at] == marker.bytes[0] &&
+          std::equal(marker.bytes + 1, marker.bytes + marker.size, bytes + at + 1)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The encoding's FirstChar, with the commonest first character of a UTF-8 line, three bytes
