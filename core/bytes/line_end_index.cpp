@@ -1,6 +1,7 @@
 #include "core/bytes/line_end_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "core/sse2.h"
@@ -62,6 +63,40 @@ std::uint64_t Summary(const std::uint64_t* bits, std::size_t words) {
 std::uint64_t MarkWordsPlain(const unsigned char* bytes, std::size_t words,
                              const LineEndBytes& ends, std::uint64_t* bits) {
   MarkBytes(bytes, 64 * words, 64 * words + 2, ends, bits);
+  return Summary(bits, words);
+}
+
+// Each line end's first byte found with memchr, which libc vectorises on every processor: for
+// the processors that our vector code does not cover.
+void MarkEach(const unsigned char* bytes, std::size_t size, unsigned char byte,
+              std::uint64_t* bits) {
+  for (const unsigned char* at = bytes;
+       (at = static_cast<const unsigned char*>(std::memchr(at, byte, size - (at - bytes)))) !=
+       nullptr;
+       ++at) {
+    const auto i = static_cast<std::size_t>(at - bytes);
+    bits[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+}
+
+std::uint64_t MarkWordsMemchr(const unsigned char* bytes, std::size_t words,
+                              const LineEndBytes& ends, std::uint64_t* bits) {
+  const std::size_t size = 64 * words;
+  std::fill(bits, bits + words, std::uint64_t{0});
+  MarkEach(bytes, size, ends.lf, bits);
+  MarkEach(bytes, size, ends.cr, bits);
+  if (ends.hasSeparator) {
+    std::uint64_t leads[64] = {};
+    MarkEach(bytes, size, ends.separator[0], leads);
+    for (std::size_t w = 0; w < words; ++w) {
+      for (std::uint64_t lead = leads[w]; lead != 0; lead &= lead - 1) {
+        const std::size_t i = 64 * w + LowestBitOf(lead);
+        if (bytes[i + 1] == ends.separator[1] && bytes[i + 2] == ends.separator[2]) {
+          bits[w] |= std::uint64_t{1} << (i % 64);
+        }
+      }
+    }
+  }
   return Summary(bits, words);
 }
 
@@ -145,6 +180,7 @@ bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 #endif
 
 const LineEndPass kPlain{"plain", MarkWordsPlain};
+const LineEndPass kMemchr{"memchr", MarkWordsMemchr};
 #if FENMARK_SSE2
 const LineEndPass kSse2{"sse2", MarkWordsSse2};
 #endif
@@ -192,12 +228,13 @@ const LineEndPass& BestLineEndPass() {
 #elif FENMARK_SSE2
   return kSse2;
 #else
-  return kPlain;
+  return kMemchr;
 #endif
 }
 
 std::vector<LineEndPass> AvailableLineEndPasses() {
   std::vector<LineEndPass> all{kPlain};
+  all.push_back(kMemchr);
 #if FENMARK_SSE2
   all.push_back(kSse2);
 #endif
