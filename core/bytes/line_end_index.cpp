@@ -71,8 +71,8 @@ std::uint64_t MarkWordsPlain(const unsigned char* bytes, std::size_t words,
 void MarkEach(const unsigned char* bytes, std::size_t size, unsigned char byte,
               std::uint64_t* bits) {
   for (const unsigned char* at = bytes;
-       (at = static_cast<const unsigned char*>(std::memchr(at, byte, size - (at - bytes)))) !=
-       nullptr;
+       (at = static_cast<const unsigned char*>(
+            std::memchr(at, byte, size - static_cast<std::size_t>(at - bytes)))) != nullptr;
        ++at) {
     const auto i = static_cast<std::size_t>(at - bytes);
     bits[i / 64] |= std::uint64_t{1} << (i % 64);
