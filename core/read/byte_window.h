@@ -15,8 +15,9 @@ class ByteWindow {
  public:
   static constexpr std::size_t kWindowBytes = 64 * 1024;
   // Each read asks for this much, after the bytes a move keeps: a whole read's worth as long as
-  // a move keeps no more than kKeptBytes.
-  static constexpr std::size_t kReadBytes = 64 * 1024;
+  // a move keeps no more than kKeptBytes. Four times the usual 64 KiB: fewer calls into the
+  // system (and fewer of the watched book's checks) cost less than the larger buffer.
+  static constexpr std::size_t kReadBytes = 256 * 1024;
   static constexpr std::size_t kKeptBytes = 16 * 1024;
 
   explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
