@@ -1,7 +1,8 @@
 #include "core/bytes/byte_search.h"
 
-#include <algorithm>
+#include <bitset>
 #include <cstring>
+#include <type_traits>
 
 #include "core/sse2.h"
 
@@ -52,8 +53,15 @@ std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
   return size;
 }
 
-std::size_t CountBytePlain(const unsigned char* bytes, std::size_t size, unsigned char byte) {
-  return static_cast<std::size_t>(std::count(bytes, bytes + size, byte));
+std::size_t FindTallyingPlain(const unsigned char* bytes, std::size_t size,
+                              const ByteNeedles& needles, LineEndTally& tally) {
+  const std::size_t found = FindNeedlePlain(bytes, size, needles);
+  for (std::size_t at = 0; at < found; ++at) {
+    const unsigned char byte = bytes[at];
+    if (byte == '\r' || (byte == '\n' && !tally.afterCr)) ++tally.lines;
+    tally.afterCr = byte == '\r';
+  }
+  return found;
 }
 
 namespace {
@@ -67,6 +75,48 @@ unsigned LowestBit(unsigned mask) {
 #else
   return static_cast<unsigned>(__builtin_ctz(mask));
 #endif
+}
+
+unsigned CountBits(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return static_cast<unsigned>(std::bitset<32>(mask).count());
+#else
+  return static_cast<unsigned>(__builtin_popcount(mask));
+#endif
+}
+
+// Tallies a step of 32 bytes, given as bit masks of its LFs, its CRs and the positions where a
+// needle begins: up to the first such position, which goes to *first, or whole when there is
+// none (false).
+inline bool TallyStep(unsigned hits, unsigned lfs, unsigned crs, LineEndTally& tally,
+                      unsigned* first) {
+  const unsigned ends = crs | (lfs & ~(crs << 1 | static_cast<unsigned>(tally.afterCr)));
+  if (hits == 0) {
+    tally.lines += CountBits(ends);
+    tally.afterCr = (crs >> 31) != 0;
+    return false;
+  }
+  const unsigned bit = LowestBit(hits);
+  const unsigned before = (1u << bit) - 1;
+  tally.lines += CountBits(ends & before);
+  if (bit > 0) tally.afterCr = (crs >> (bit - 1) & 1) != 0;
+  *first = bit;
+  return true;
+}
+
+// Runs run with the number of needles as a constant, so that the loops over them unroll.
+template <typename Run>
+std::size_t ByCount(const ByteNeedles& needles, Run run) {
+  switch (needles.count) {
+    case 1:
+      return run(std::integral_constant<std::size_t, 1>());
+    case 2:
+      return run(std::integral_constant<std::size_t, 2>());
+    case 3:
+      return run(std::integral_constant<std::size_t, 3>());
+    default:
+      return run(std::integral_constant<std::size_t, ByteNeedles::kMaxNeedles>());
+  }
 }
 
 // What a search compares: each needle's bytes, padded to kMaxNeedleBytes with positions that
@@ -120,68 +170,90 @@ std::size_t FindFewSse2(const unsigned char* bytes, std::size_t size, const Byte
 
 std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles) {
-  switch (needles.count) {
-    case 1:
-      if (needles.needles[0].size == 1) return FindNeedlePlain(bytes, size, needles);  // memchr
-      return FindFewSse2<1>(bytes, size, needles);
-    case 2:
-      return FindFewSse2<2>(bytes, size, needles);
-    case 3:
-      return FindFewSse2<3>(bytes, size, needles);
-    default:
-      return FindFewSse2<ByteNeedles::kMaxNeedles>(bytes, size, needles);
+  if (needles.count == 1 && needles.needles[0].size == 1) {
+    return FindNeedlePlain(bytes, size, needles);  // memchr
   }
+  return ByCount(needles, [&](auto count) {
+    return FindFewSse2<decltype(count)::value>(bytes, size, needles);
+  });
 }
 
-// Sixteen bytes a step, the matches summed in byte lanes and folded before a lane could
-// overflow.
-std::size_t CountByteSse2(const unsigned char* bytes, std::size_t size, unsigned char byte) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-  std::size_t count = 0;
+// As FindFewSse2, with the step's LFs and CRs tallied from its first load.
+template <std::size_t kCount>
+std::size_t TallyFewSse2(const unsigned char* bytes, std::size_t size, const ByteNeedles& needles,
+                         LineEndTally& tally) {
+  const WantedSse2 wanted(needles);
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
   std::size_t at = 0;
-  while (size - at >= 16) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int steps = 0; steps < 255 && size - at >= 16; ++steps, at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  for (; size - at >= 32 + 2; at += 32) {
+    const unsigned hits =
+        HitsSse2<kCount>(bytes + at, wanted) | HitsSse2<kCount>(bytes + at + 16, wanted) << 16;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf)) |
+                                           _mm_movemask_epi8(_mm_cmpeq_epi8(high, lf)) << 16);
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)) |
+                                           _mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)) << 16);
+    unsigned first = 0;
+    if (TallyStep(hits, lfs, crs, tally, &first)) return at + first;
   }
-  return count + CountBytePlain(bytes + at, size - at, byte);
+  return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
+}
+
+std::size_t FindTallyingSse2(const unsigned char* bytes, std::size_t size,
+                             const ByteNeedles& needles, LineEndTally& tally) {
+  return ByCount(needles, [&](auto count) {
+    return TallyFewSse2<decltype(count)::value>(bytes, size, needles, tally);
+  });
 }
 #endif
 
 #if FENMARK_AVX2
-// Thirty-two positions a vector, the same comparisons as FindFewSse2; built for AVX2 whatever
-// the baseline and used only where the processor has it.
+// The comparisons of WantedSse2 and HitsSse2, thirty-two positions a vector; built for AVX2
+// whatever the baseline and used only where the processor has it.
+template <std::size_t kCount>
+struct WantedAvx2 {
+  __m256i bytes[kCount][ByteNeedles::kMaxNeedleBytes];
+  __m256i any[kCount][ByteNeedles::kMaxNeedleBytes];
+
+  __attribute__((target("avx2"))) void Set(const ByteNeedles& needles) {
+    for (std::size_t n = 0; n < kCount; ++n) {
+      const ByteNeedles::Needle& needle = needles.needles[n];
+      for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
+        bytes[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? needle.bytes[i] : 0));
+        any[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? 0 : -1));
+      }
+    }
+  }
+
+  // The positions of at[0, 32) where a needle begins, as a bit mask; *first is the first load.
+  __attribute__((target("avx2"))) unsigned Hits(const unsigned char* at, __m256i* first) const {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    __m256i hits = _mm256_setzero_si256();
+    for (std::size_t n = 0; n < kCount; ++n) {
+      __m256i all = _mm256_cmpeq_epi8(b0, bytes[n][0]);
+      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b1, bytes[n][1]), any[n][1]));
+      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b2, bytes[n][2]), any[n][2]));
+      hits = _mm256_or_si256(hits, all);
+    }
+    *first = b0;
+    return static_cast<unsigned>(_mm256_movemask_epi8(hits));
+  }
+};
+
 template <std::size_t kCount>
 __attribute__((target("avx2"))) std::size_t FindFewAvx2(const unsigned char* bytes,
                                                         std::size_t size,
                                                         const ByteNeedles& needles) {
-  __m256i wanted[kCount][ByteNeedles::kMaxNeedleBytes];
-  __m256i any[kCount][ByteNeedles::kMaxNeedleBytes];
-  for (std::size_t n = 0; n < kCount; ++n) {
-    const ByteNeedles::Needle& needle = needles.needles[n];
-    for (std::size_t i = 0; i < ByteNeedles::kMaxNeedleBytes; ++i) {
-      wanted[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? needle.bytes[i] : 0));
-      any[n][i] = _mm256_set1_epi8(static_cast<char>(i < needle.size ? 0 : -1));
-    }
-  }
+  WantedAvx2<kCount> wanted;
+  wanted.Set(needles);
   std::size_t at = 0;
   for (; size - at >= 32 + 2; at += 32) {
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-    const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 2));
-    __m256i hits = _mm256_setzero_si256();
-    for (std::size_t n = 0; n < kCount; ++n) {
-      __m256i all = _mm256_cmpeq_epi8(b0, wanted[n][0]);
-      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b1, wanted[n][1]), any[n][1]));
-      all = _mm256_and_si256(all, _mm256_or_si256(_mm256_cmpeq_epi8(b2, wanted[n][2]), any[n][2]));
-      hits = _mm256_or_si256(hits, all);
-    }
-    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    __m256i first;
+    const unsigned mask = wanted.Hits(bytes + at, &first);
     if (mask != 0) return at + LowestBit(mask);
   }
   return at + FindNeedlePlain(bytes + at, size - at, needles);
@@ -189,48 +261,54 @@ __attribute__((target("avx2"))) std::size_t FindFewAvx2(const unsigned char* byt
 
 std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles) {
-  switch (needles.count) {
-    case 1:
-      if (needles.needles[0].size == 1) return FindNeedlePlain(bytes, size, needles);  // memchr
-      return FindFewAvx2<1>(bytes, size, needles);
-    case 2:
-      return FindFewAvx2<2>(bytes, size, needles);
-    case 3:
-      return FindFewAvx2<3>(bytes, size, needles);
-    default:
-      return FindFewAvx2<ByteNeedles::kMaxNeedles>(bytes, size, needles);
+  if (needles.count == 1 && needles.needles[0].size == 1) {
+    return FindNeedlePlain(bytes, size, needles);  // memchr
   }
+  return ByCount(needles, [&](auto count) {
+    return FindFewAvx2<decltype(count)::value>(bytes, size, needles);
+  });
 }
 
-// As CountByteSse2, thirty-two bytes a step.
-__attribute__((target("avx2"))) std::size_t CountByteAvx2(const unsigned char* bytes,
-                                                          std::size_t size, unsigned char byte) {
-  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(byte));
-  std::size_t count = 0;
+// As FindFewAvx2, with the step's LFs and CRs tallied from its first load.
+template <std::size_t kCount>
+__attribute__((target("avx2,popcnt"))) std::size_t TallyFewAvx2(const unsigned char* bytes,
+                                                                std::size_t size,
+                                                                const ByteNeedles& needles,
+                                                                LineEndTally& tally) {
+  WantedAvx2<kCount> wanted;
+  wanted.Set(needles);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
   std::size_t at = 0;
-  while (size - at >= 32) {
-    __m256i lanes = _mm256_setzero_si256();
-    for (int steps = 0; steps < 255 && size - at >= 32; ++steps, at += 32) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-      lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v, wanted));
-    }
-    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
-    alignas(32) std::uint64_t parts[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), sums);
-    count += static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3]);
+  for (; size - at >= 32 + 2; at += 32) {
+    __m256i b0;
+    const unsigned hits = wanted.Hits(bytes + at, &b0);
+    const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)));
+    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, cr)));
+    unsigned first = 0;
+    if (TallyStep(hits, lfs, crs, tally, &first)) return at + first;
   }
-  return count + CountBytePlain(bytes + at, size - at, byte);
+  return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+std::size_t FindTallyingAvx2(const unsigned char* bytes, std::size_t size,
+                             const ByteNeedles& needles, LineEndTally& tally) {
+  return ByCount(needles, [&](auto count) {
+    return TallyFewAvx2<decltype(count)::value>(bytes, size, needles, tally);
+  });
+}
+
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
 #endif
 
-const ByteSearch kPlain{"plain", FindNeedlePlain, CountBytePlain};
+const ByteSearch kPlain{"plain", FindNeedlePlain, FindTallyingPlain};
 #if FENMARK_SSE2
-const ByteSearch kSse2{"sse2", FindNeedleSse2, CountByteSse2};
+const ByteSearch kSse2{"sse2", FindNeedleSse2, FindTallyingSse2};
 #endif
 #if FENMARK_AVX2
-const ByteSearch kAvx2{"avx2", FindNeedleAvx2, CountByteAvx2};
+const ByteSearch kAvx2{"avx2", FindNeedleAvx2, FindTallyingAvx2};
 #endif
 
 }  // namespace
