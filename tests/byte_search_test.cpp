@@ -30,6 +30,7 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
       NeedlesOf({"\xE7\xAC\xAC"}),              // 第 in UTF-8
       NeedlesOf({"\xB5\xDA"}),                  // 第 in GBK
       NeedlesOf({"a", "bc", "def", "\xFF"}),
+      ByteNeedles(),
   };
   // Random bytes drawn mostly from the needles' own, so that partial matches are everywhere,
   // at every length up to a few vectors and every alignment.
@@ -90,6 +91,7 @@ TEST(ByteSearch, EveryImplementationTalliesWhatThePlainOneTallies) {
       NeedlesOf({"\xB5\xDA"}),                      // 第 in GBK
       NeedlesOf({"a", "bc", "def", "\xFF"}),
       NeedlesOf({"\xE7\xAC\xAC", "\xE7\xAD"}),
+      ByteNeedles(),
   };
   // Line ends dense enough that CR LF pairs fall across every step's edge, and the needles'
   // bytes with their first and last bytes in other company.
@@ -118,7 +120,8 @@ TEST(ByteSearch, EveryImplementationTalliesWhatThePlainOneTallies) {
           const std::size_t found =
               at + FindTallyingPlain(bytes + at, size - at, needles, expected);
           ASSERT_EQ(at + search.findTallying(bytes + at, size - at, needles, tally), found)
-              << search.name << ", " << size << " bytes at offset " << offset << ", from " << at;
+              << search.name << ", set " << (&needles - sets) << ", " << size << " bytes at offset "
+              << offset << ", from " << at;
           ASSERT_EQ(tally.lines, expected.lines) << search.name << " " << size << " " << at;
           ASSERT_EQ(tally.afterCr, expected.afterCr) << search.name << " " << size << " " << at;
           at = found;

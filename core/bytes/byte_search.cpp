@@ -1,5 +1,6 @@
 #include "core/bytes/byte_search.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <type_traits>
@@ -77,28 +78,38 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
-unsigned CountBits(unsigned mask) {
+unsigned LowestBit64(std::uint64_t mask) {
 #if defined(_MSC_VER) && !defined(__clang__)
-  return static_cast<unsigned>(std::bitset<32>(mask).count());
+  unsigned long bit;
+  _BitScanForward64(&bit, mask);
+  return bit;
 #else
-  return static_cast<unsigned>(__builtin_popcount(mask));
+  return static_cast<unsigned>(__builtin_ctzll(mask));
 #endif
 }
 
-// Tallies a step of 32 bytes, given as bit masks of its LFs, its CRs and the positions where a
-// needle begins: up to the first such position, which goes to *first, or whole when there is
+unsigned CountBits(std::uint64_t mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return static_cast<unsigned>(std::bitset<64>(mask).count());
+#else
+  return static_cast<unsigned>(__builtin_popcountll(mask));
+#endif
+}
+
+// Tallies a step of kBits bytes, given as bit masks of its LFs, its CRs and the positions where
+// a needle begins: up to the first such position, which goes to *first, or whole when there is
 // none (false).
-inline bool TallyStep(unsigned hits, unsigned lfs, unsigned crs, LineEndTally& tally,
-                      unsigned* first) {
-  const unsigned ends = crs | (lfs & ~(crs << 1 | static_cast<unsigned>(tally.afterCr)));
+template <unsigned kBits>
+bool TallyStep(std::uint64_t hits, std::uint64_t lfs, std::uint64_t crs, LineEndTally& tally,
+               unsigned* first) {
+  const std::uint64_t ends = crs | (lfs & ~(crs << 1 | std::uint64_t{tally.afterCr}));
   if (hits == 0) {
     tally.lines += CountBits(ends);
-    tally.afterCr = (crs >> 31) != 0;
+    tally.afterCr = (crs >> (kBits - 1) & 1) != 0;
     return false;
   }
-  const unsigned bit = LowestBit(hits);
-  const unsigned before = (1u << bit) - 1;
-  tally.lines += CountBits(ends & before);
+  const unsigned bit = LowestBit64(hits);
+  tally.lines += CountBits(ends & ((std::uint64_t{1} << bit) - 1));
   if (bit > 0) tally.afterCr = (crs >> (bit - 1) & 1) != 0;
   *first = bit;
   return true;
@@ -170,7 +181,7 @@ std::size_t FindFewSse2(const unsigned char* bytes, std::size_t size, const Byte
 
 std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles) {
-  if (needles.count == 1 && needles.needles[0].size == 1) {
+  if (needles.count == 0 || (needles.count == 1 && needles.needles[0].size == 1)) {
     return FindNeedlePlain(bytes, size, needles);  // memchr
   }
   return ByCount(needles, [&](auto count) {
@@ -196,13 +207,14 @@ std::size_t TallyFewSse2(const unsigned char* bytes, std::size_t size, const Byt
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)) |
                                            _mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)) << 16);
     unsigned first = 0;
-    if (TallyStep(hits, lfs, crs, tally, &first)) return at + first;
+    if (TallyStep<32>(hits, lfs, crs, tally, &first)) return at + first;
   }
   return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
 
 std::size_t FindTallyingSse2(const unsigned char* bytes, std::size_t size,
                              const ByteNeedles& needles, LineEndTally& tally) {
+  if (needles.count == 0) return FindTallyingPlain(bytes, size, needles, tally);
   return ByCount(needles, [&](auto count) {
     return TallyFewSse2<decltype(count)::value>(bytes, size, needles, tally);
   });
@@ -261,7 +273,7 @@ __attribute__((target("avx2"))) std::size_t FindFewAvx2(const unsigned char* byt
 
 std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles) {
-  if (needles.count == 1 && needles.needles[0].size == 1) {
+  if (needles.count == 0 || (needles.count == 1 && needles.needles[0].size == 1)) {
     return FindNeedlePlain(bytes, size, needles);  // memchr
   }
   return ByCount(needles, [&](auto count) {
@@ -269,32 +281,104 @@ std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
   });
 }
 
-// As FindFewAvx2, with the step's LFs and CRs tallied from its first load.
-template <std::size_t kCount>
-__attribute__((target("avx2,popcnt"))) std::size_t TallyFewAvx2(const unsigned char* bytes,
-                                                                std::size_t size,
-                                                                const ByteNeedles& needles,
-                                                                LineEndTally& tally) {
-  WantedAvx2<kCount> wanted;
-  wanted.Set(needles);
+// Each needle's first byte and its byte kLast, compared at every position of 32 bytes: where
+// both match, a needle longer than kLast + 1 bytes is then checked whole.
+template <std::size_t kCount, std::size_t kLast>
+struct EdgesAvx2 {
+  __m256i first[kCount];
+  __m256i last[kCount];
+
+  __attribute__((target("avx2"))) void Set(const ByteNeedles& needles) {
+    for (std::size_t n = 0; n < kCount; ++n) {
+      first[n] = _mm256_set1_epi8(static_cast<char>(needles.needles[n].bytes[0]));
+      last[n] = _mm256_set1_epi8(static_cast<char>(needles.needles[n].bytes[kLast]));
+    }
+  }
+
+  // b0 is at[0, 32).
+  __attribute__((target("avx2"))) __m256i Hits(const unsigned char* at, __m256i b0) const {
+    const __m256i end =
+        kLast == 0 ? b0 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + kLast));
+    __m256i hits = _mm256_setzero_si256();
+    for (std::size_t n = 0; n < kCount; ++n) {
+      __m256i both = _mm256_cmpeq_epi8(b0, first[n]);
+      if (kLast > 0) both = _mm256_and_si256(both, _mm256_cmpeq_epi8(end, last[n]));
+      hits = _mm256_or_si256(hits, both);
+    }
+    return hits;
+  }
+};
+
+std::uint64_t MaskAvx2(__m256i low, __m256i high) __attribute__((target("avx2")));
+std::uint64_t MaskAvx2(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// Sixty-four positions a step, nearly all of which hold no needle and no CR: those steps are
+// told apart by one test and add up their LFs alone. kLast + 1 is the shortest needle's size.
+template <std::size_t kCount, std::size_t kLast>
+__attribute__((target("avx2,popcnt"))) std::size_t TallyEdgesAvx2(const unsigned char* bytes,
+                                                                  std::size_t size,
+                                                                  const ByteNeedles& needles,
+                                                                  LineEndTally& tally) {
+  EdgesAvx2<kCount, kLast> edges;
+  edges.Set(needles);
+  // Whether the two bytes compared are all of every needle.
+  bool exact = true;
+  for (std::size_t n = 0; n < kCount; ++n) {
+    exact = exact && needles.needles[n].size == kLast + 1 && kLast < 2;
+  }
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
+  LineEndTally here = tally;
   std::size_t at = 0;
-  for (; size - at >= 32 + 2; at += 32) {
-    __m256i b0;
-    const unsigned hits = wanted.Hits(bytes + at, &b0);
-    const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)));
-    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, cr)));
+  for (; size - at >= 64 + kLast; at += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    const __m256i hitsLow = edges.Hits(bytes + at, low);
+    const __m256i hitsHigh = edges.Hits(bytes + at + 32, high);
+    const __m256i crLow = _mm256_cmpeq_epi8(low, cr);
+    const __m256i crHigh = _mm256_cmpeq_epi8(high, cr);
+    const std::uint64_t lfs = MaskAvx2(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    const __m256i rare =
+        _mm256_or_si256(_mm256_or_si256(hitsLow, hitsHigh), _mm256_or_si256(crLow, crHigh));
+    if (_mm256_testz_si256(rare, rare) != 0 && !here.afterCr) {
+      here.lines += static_cast<unsigned>(__builtin_popcountll(lfs));
+      continue;
+    }
+    std::uint64_t hits = MaskAvx2(hitsLow, hitsHigh);
+    // Only the first true hit counts: drop the ones before it whose middle does not match.
+    while (!exact && hits != 0 && !needles.StartsAt(bytes, size, at + LowestBit64(hits))) {
+      hits &= hits - 1;
+    }
     unsigned first = 0;
-    if (TallyStep(hits, lfs, crs, tally, &first)) return at + first;
+    if (TallyStep<64>(hits, lfs, MaskAvx2(crLow, crHigh), here, &first)) {
+      tally = here;
+      return at + first;
+    }
   }
+  tally = here;
   return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
 
 std::size_t FindTallyingAvx2(const unsigned char* bytes, std::size_t size,
                              const ByteNeedles& needles, LineEndTally& tally) {
+  if (needles.count == 0) return FindTallyingPlain(bytes, size, needles, tally);
+  std::size_t shortest = ByteNeedles::kMaxNeedleBytes;
+  for (std::size_t n = 0; n < needles.count; ++n) {
+    shortest = std::min(shortest, needles.needles[n].size);
+  }
   return ByCount(needles, [&](auto count) {
-    return TallyFewAvx2<decltype(count)::value>(bytes, size, needles, tally);
+    constexpr std::size_t kCount = decltype(count)::value;
+    switch (shortest) {
+      case 1:
+        return TallyEdgesAvx2<kCount, 0>(bytes, size, needles, tally);
+      case 2:
+        return TallyEdgesAvx2<kCount, 1>(bytes, size, needles, tally);
+      default:
+        return TallyEdgesAvx2<kCount, 2>(bytes, size, needles, tally);
+    }
   });
 }
 
