@@ -78,13 +78,27 @@ bool LegacyRawBlocks::MayHoldBack(const unsigned char* bytes, std::size_t kept) 
   return false;
 }
 
+bool LegacyRawBlocks::HandsBack(const unsigned char* bytes, std::size_t kept, bool reachesEnd) {
+  if (!MayHoldBack(bytes, kept)) return false;
+  // From a line's start, so that the decoder reads the characters as the block's decoding does,
+  // and with enough units that the tail is judged on the same ones.
+  const std::size_t lineNearEnd = kHeldBackLineUnits * encoding_.maxUnitBytes();
+  const std::size_t from = LineStartBefore(bytes, kept > lineNearEnd ? kept - lineNearEnd : 0);
+  DecodeBlock(bytes + from, kept - from, kept - from, codec_, line_);
+  if (line_.keptBytes != kept - from || (from > 0 && line_.length < kHeldBackLineUnits)) {
+    return true;
+  }
+  const BlockTail tail = FindTail(line_.text(), reachesEnd);
+  return tail.searchEnd != line_.length || tail.consumed != line_.length;
+}
+
 LegacyRawBlocks::Result LegacyRawBlocks::Scan(const unsigned char* bytes, std::size_t want,
                                               std::uint64_t start, HeadingState& state,
                                               RawLineCount& count, HeadingSink& sink,
                                               std::size_t* kept) {
   *kept = encoding_.KeptBytes(bytes, want);
-  if (*kept == 0 || MayHoldBack(bytes, *kept)) return Result::kDecodeWhole;
   const std::uint64_t blockEnd = start + *kept;
+  if (*kept == 0 || HandsBack(bytes, *kept, blockEnd >= bookSize_)) return Result::kDecodeWhole;
   found_.clear();
   std::size_t searchFrom = 0;
   Heading heading;

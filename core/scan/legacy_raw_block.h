@@ -23,7 +23,11 @@ using RawLineCount = LineEndTally;
 class LegacyRawBlocks {
  public:
   LegacyRawBlocks(ByteSource& book, const RawEncoding& encoding, const BlockCodec& codec)
-      : encoding_(encoding), codec_(codec), finder_(book, codec), stops_(StopsOf(encoding)) {}
+      : encoding_(encoding),
+        codec_(codec),
+        bookSize_(book.Size()),
+        finder_(book, codec),
+        stops_(StopsOf(encoding)) {}
 
   enum class Result { kDecodeWhole, kDone, kStopped, kReadFailed };
 
@@ -39,6 +43,8 @@ class LegacyRawBlocks {
   // Whether bytes[0, kept) hold a 第 near their end, where the decoded block may hold a heading
   // back for the next block, or the block's end cut one.
   bool MayHoldBack(const unsigned char* bytes, std::size_t kept) const;
+  // Whether the decoded block hands anything back, told from its last lines decoded alone.
+  bool HandsBack(const unsigned char* bytes, std::size_t kept, bool reachesEnd);
   // The line of bytes[0, kept) that holds bytes[at], from its first byte to past its line end
   // (or to kept), widened by whole lines until a numeral run that starts at the 第 ends inside it.
   bool DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at, std::size_t* from,
@@ -46,6 +52,7 @@ class LegacyRawBlocks {
 
   const RawEncoding& encoding_;
   BlockCodec codec_;
+  std::uint64_t bookSize_;
   LineEndFinder finder_;
   ByteNeedles stops_;
   std::vector<FoundHeading> found_;
