@@ -96,16 +96,15 @@ unsigned CountBits(std::uint64_t mask) {
 #endif
 }
 
-// Tallies a step of kBits bytes, given as bit masks of its LFs, its CRs and the positions where
+// Tallies a step of bits bytes, given as bit masks of its LFs, its CRs and the positions where
 // a needle begins: up to the first such position, which goes to *first, or whole when there is
 // none (false).
-template <unsigned kBits>
-bool TallyStep(std::uint64_t hits, std::uint64_t lfs, std::uint64_t crs, LineEndTally& tally,
-               unsigned* first) {
+bool TallyStep(std::uint64_t hits, std::uint64_t lfs, std::uint64_t crs, unsigned bits,
+               LineEndTally& tally, unsigned* first) {
   const std::uint64_t ends = crs | (lfs & ~(crs << 1 | std::uint64_t{tally.afterCr}));
   if (hits == 0) {
     tally.lines += CountBits(ends);
-    tally.afterCr = (crs >> (kBits - 1) & 1) != 0;
+    tally.afterCr = (crs >> (bits - 1) & 1) != 0;
     return false;
   }
   const unsigned bit = LowestBit64(hits);
@@ -207,7 +206,7 @@ std::size_t TallyFewSse2(const unsigned char* bytes, std::size_t size, const Byt
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)) |
                                            _mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)) << 16);
     unsigned first = 0;
-    if (TallyStep<32>(hits, lfs, crs, tally, &first)) return at + first;
+    if (TallyStep(hits, lfs, crs, 32, tally, &first)) return at + first;
   }
   return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
@@ -281,6 +280,35 @@ std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
   });
 }
 
+std::uint64_t MaskAvx2(__m256i low, __m256i high) __attribute__((target("avx2")));
+std::uint64_t MaskAvx2(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// What a step of 64 bytes holds: its LFs as a mask, and as vectors the positions where a needle's
+// edges match and its CRs, which rare tells apart from nothing.
+struct StepAvx2 {
+  std::uint64_t lfs;
+  __m256i rare;
+  __m256i hits[2];
+  __m256i crs[2];
+
+  // Tallies the step that starts at from = at - skip, from at on: false when it holds no
+  // needle, else the needle's position from at goes to *first.
+  __attribute__((target("avx2"))) bool Tally(const unsigned char* bytes, std::size_t size,
+                                             const ByteNeedles& needles, bool exact, std::size_t at,
+                                             unsigned skip, LineEndTally& tally,
+                                             unsigned* first) const {
+    std::uint64_t found = MaskAvx2(hits[0], hits[1]) >> skip;
+    // Only the first true hit counts: drop the ones before it whose middle does not match.
+    while (!exact && found != 0 && !needles.StartsAt(bytes, size, at + LowestBit64(found))) {
+      found &= found - 1;
+    }
+    return TallyStep(found, lfs >> skip, MaskAvx2(crs[0], crs[1]) >> skip, 64 - skip, tally, first);
+  }
+};
+
 // Each needle's first byte and its byte kLast, compared at every position of 32 bytes: where
 // both match, a needle longer than kLast + 1 bytes is then checked whole.
 template <std::size_t kCount, std::size_t kLast>
@@ -307,13 +335,21 @@ struct EdgesAvx2 {
     }
     return hits;
   }
-};
 
-std::uint64_t MaskAvx2(__m256i low, __m256i high) __attribute__((target("avx2")));
-std::uint64_t MaskAvx2(__m256i low, __m256i high) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-}
+  __attribute__((target("avx2"))) void Step(const unsigned char* at, StepAvx2* step) const {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    step->hits[0] = Hits(at, low);
+    step->hits[1] = Hits(at + 32, high);
+    step->crs[0] = _mm256_cmpeq_epi8(low, cr);
+    step->crs[1] = _mm256_cmpeq_epi8(high, cr);
+    step->lfs = MaskAvx2(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    step->rare = _mm256_or_si256(_mm256_or_si256(step->hits[0], step->hits[1]),
+                                 _mm256_or_si256(step->crs[0], step->crs[1]));
+  }
+};
 
 // Sixty-four positions a step, nearly all of which hold no needle and no CR: those steps are
 // told apart by one test and add up their LFs alone. kLast + 1 is the shortest needle's size.
@@ -329,35 +365,34 @@ __attribute__((target("avx2,popcnt"))) std::size_t TallyEdgesAvx2(const unsigned
   for (std::size_t n = 0; n < kCount; ++n) {
     exact = exact && needles.needles[n].size == kLast + 1 && kLast < 2;
   }
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
   LineEndTally here = tally;
   std::size_t at = 0;
+  StepAvx2 step;
   for (; size - at >= 64 + kLast; at += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
-    const __m256i hitsLow = edges.Hits(bytes + at, low);
-    const __m256i hitsHigh = edges.Hits(bytes + at + 32, high);
-    const __m256i crLow = _mm256_cmpeq_epi8(low, cr);
-    const __m256i crHigh = _mm256_cmpeq_epi8(high, cr);
-    const std::uint64_t lfs = MaskAvx2(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
-    const __m256i rare =
-        _mm256_or_si256(_mm256_or_si256(hitsLow, hitsHigh), _mm256_or_si256(crLow, crHigh));
-    if (_mm256_testz_si256(rare, rare) != 0 && !here.afterCr) {
-      here.lines += static_cast<unsigned>(__builtin_popcountll(lfs));
+    edges.Step(bytes + at, &step);
+    if (_mm256_testz_si256(step.rare, step.rare) != 0 && !here.afterCr) {
+      here.lines += static_cast<unsigned>(__builtin_popcountll(step.lfs));
       continue;
     }
-    std::uint64_t hits = MaskAvx2(hitsLow, hitsHigh);
-    // Only the first true hit counts: drop the ones before it whose middle does not match.
-    while (!exact && hits != 0 && !needles.StartsAt(bytes, size, at + LowestBit64(hits))) {
-      hits &= hits - 1;
-    }
     unsigned first = 0;
-    if (TallyStep<64>(hits, lfs, MaskAvx2(crLow, crHigh), here, &first)) {
+    if (step.Tally(bytes, size, needles, exact, at, 0, here, &first)) {
       tally = here;
       return at + first;
     }
   }
+  if (size >= 64 + kLast && size - at > kLast) {
+    // The last step ends where the bytes do, over positions done already: those are shifted out.
+    const std::size_t from = size - 64 - kLast;
+    edges.Step(bytes + from, &step);
+    unsigned first = 0;
+    if (step.Tally(bytes, size, needles, exact, at, static_cast<unsigned>(at - from), here,
+                   &first)) {
+      tally = here;
+      return at + first;
+    }
+    at = from + 64;
+  }
+  // No needle fits in what is left: at most kLast bytes, or fewer than a step.
   tally = here;
   return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
