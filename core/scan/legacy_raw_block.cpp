@@ -27,7 +27,12 @@ std::size_t LineStartBefore(const unsigned char* bytes, std::size_t at) {
 
 bool LegacyRawBlocks::DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at,
                                    std::size_t* from, std::size_t* unit) {
-  *from = LineStartBefore(bytes, at);
+  // After an LF, a space or a colon the 第 begins a character in every code page here (those
+  // bytes are never part of another), so its text is decoded from it; after any other lead-in
+  // from its line's start, the one place before it where that is known.
+  const bool afterAscii =
+      at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == ' ' || bytes[at - 1] == ':';
+  *from = afterAscii ? at : LineStartBefore(bytes, at);
   // The 第's unit: the units its line decodes to before it.
   const int before = at == *from
                          ? 0
