@@ -114,6 +114,17 @@ bool TallyStep(std::uint64_t hits, std::uint64_t lfs, std::uint64_t crs, unsigne
   return true;
 }
 
+// hits, positions from at where a needle's compared bytes match, less those before the first
+// where a whole needle begins: only that one counts. exact when the compared bytes are all of
+// every needle.
+std::uint64_t TrueHits(std::uint64_t hits, const unsigned char* bytes, std::size_t size,
+                       const ByteNeedles& needles, bool exact, std::size_t at) {
+  while (!exact && hits != 0 && !needles.StartsAt(bytes, size, at + LowestBit64(hits))) {
+    hits &= hits - 1;
+  }
+  return hits;
+}
+
 // Runs run with the number of needles as a constant, so that the loops over them unroll.
 template <typename Run>
 std::size_t ByCount(const ByteNeedles& needles, Run run) {
@@ -127,6 +138,33 @@ std::size_t ByCount(const ByteNeedles& needles, Run run) {
     default:
       return run(std::integral_constant<std::size_t, ByteNeedles::kMaxNeedles>());
   }
+}
+
+// Runs run with the number of needles and the shortest one's last byte as constants.
+template <typename Run>
+std::size_t ByEdges(const ByteNeedles& needles, Run run) {
+  std::size_t shortest = ByteNeedles::kMaxNeedleBytes;
+  for (std::size_t n = 0; n < needles.count; ++n) {
+    shortest = std::min(shortest, needles.needles[n].size);
+  }
+  return ByCount(needles, [&](auto count) {
+    switch (shortest) {
+      case 1:
+        return run(count, std::integral_constant<std::size_t, 0>());
+      case 2:
+        return run(count, std::integral_constant<std::size_t, 1>());
+      default:
+        return run(count, std::integral_constant<std::size_t, 2>());
+    }
+  });
+}
+
+// Whether a needle's first byte and its byte last are all of it, for every needle.
+bool EdgesAreAll(const ByteNeedles& needles, std::size_t last) {
+  for (std::size_t n = 0; n < needles.count; ++n) {
+    if (needles.needles[n].size != last + 1 || last >= 2) return false;
+  }
+  return true;
 }
 
 // What a search compares: each needle's bytes, padded to kMaxNeedleBytes with positions that
@@ -300,11 +338,8 @@ struct StepAvx2 {
                                              const ByteNeedles& needles, bool exact, std::size_t at,
                                              unsigned skip, LineEndTally& tally,
                                              unsigned* first) const {
-    std::uint64_t found = MaskAvx2(hits[0], hits[1]) >> skip;
-    // Only the first true hit counts: drop the ones before it whose middle does not match.
-    while (!exact && found != 0 && !needles.StartsAt(bytes, size, at + LowestBit64(found))) {
-      found &= found - 1;
-    }
+    const std::uint64_t found =
+        TrueHits(MaskAvx2(hits[0], hits[1]) >> skip, bytes, size, needles, exact, at);
     return TallyStep(found, lfs >> skip, MaskAvx2(crs[0], crs[1]) >> skip, 64 - skip, tally, first);
   }
 };
@@ -360,11 +395,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t TallyEdgesAvx2(const unsigned
                                                                   LineEndTally& tally) {
   EdgesAvx2<kCount, kLast> edges;
   edges.Set(needles);
-  // Whether the two bytes compared are all of every needle.
-  bool exact = true;
-  for (std::size_t n = 0; n < kCount; ++n) {
-    exact = exact && needles.needles[n].size == kLast + 1 && kLast < 2;
-  }
+  const bool exact = EdgesAreAll(needles, kLast);
   LineEndTally here = tally;
   std::size_t at = 0;
   StepAvx2 step;
@@ -400,20 +431,9 @@ __attribute__((target("avx2,popcnt"))) std::size_t TallyEdgesAvx2(const unsigned
 std::size_t FindTallyingAvx2(const unsigned char* bytes, std::size_t size,
                              const ByteNeedles& needles, LineEndTally& tally) {
   if (needles.count == 0) return FindTallyingPlain(bytes, size, needles, tally);
-  std::size_t shortest = ByteNeedles::kMaxNeedleBytes;
-  for (std::size_t n = 0; n < needles.count; ++n) {
-    shortest = std::min(shortest, needles.needles[n].size);
-  }
-  return ByCount(needles, [&](auto count) {
-    constexpr std::size_t kCount = decltype(count)::value;
-    switch (shortest) {
-      case 1:
-        return TallyEdgesAvx2<kCount, 0>(bytes, size, needles, tally);
-      case 2:
-        return TallyEdgesAvx2<kCount, 1>(bytes, size, needles, tally);
-      default:
-        return TallyEdgesAvx2<kCount, 2>(bytes, size, needles, tally);
-    }
+  return ByEdges(needles, [&](auto count, auto last) {
+    return TallyEdgesAvx2<decltype(count)::value, decltype(last)::value>(bytes, size, needles,
+                                                                         tally);
   });
 }
 
