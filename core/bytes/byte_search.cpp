@@ -226,34 +226,77 @@ std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
   });
 }
 
-// As FindFewSse2, with the step's LFs and CRs tallied from its first load.
-template <std::size_t kCount>
-std::size_t TallyFewSse2(const unsigned char* bytes, std::size_t size, const ByteNeedles& needles,
-                         LineEndTally& tally) {
-  const WantedSse2 wanted(needles);
+std::uint64_t MaskSse2(const __m128i (&quarters)[4]) {
+  std::uint64_t mask = 0;
+  for (int q = 3; q >= 0; --q) {
+    mask = mask << 16 | static_cast<std::uint32_t>(_mm_movemask_epi8(quarters[q]));
+  }
+  return mask;
+}
+
+// Each needle's first byte and its byte kLast compared at sixty-four positions a step, in four
+// vectors; the same steps as TallyEdgesAvx2 (see there).
+template <std::size_t kCount, std::size_t kLast>
+std::size_t TallyEdgesSse2(const unsigned char* bytes, std::size_t size, const ByteNeedles& needles,
+                           LineEndTally& tally) {
+  __m128i first[kCount];
+  __m128i last[kCount];
+  for (std::size_t n = 0; n < kCount; ++n) {
+    first[n] = _mm_set1_epi8(static_cast<char>(needles.needles[n].bytes[0]));
+    last[n] = _mm_set1_epi8(static_cast<char>(needles.needles[n].bytes[kLast]));
+  }
+  const bool exact = EdgesAreAll(needles, kLast);
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
+  LineEndTally here = tally;
   std::size_t at = 0;
-  for (; size - at >= 32 + 2; at += 32) {
-    const unsigned hits =
-        HitsSse2<kCount>(bytes + at, wanted) | HitsSse2<kCount>(bytes + at + 16, wanted) << 16;
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf)) |
-                                           _mm_movemask_epi8(_mm_cmpeq_epi8(high, lf)) << 16);
-    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)) |
-                                           _mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)) << 16);
-    unsigned first = 0;
-    if (TallyStep(hits, lfs, crs, 32, tally, &first)) return at + first;
+  while (size >= 64 + kLast && size - at > kLast) {
+    // The last step ends where the bytes do, over positions done already: those are shifted out.
+    const std::size_t from = std::min(at, size - 64 - kLast);
+    __m128i hits[4];
+    __m128i crs[4];
+    __m128i lfs[4];
+    __m128i rare = _mm_setzero_si128();
+    for (std::size_t q = 0; q < 4; ++q) {
+      const unsigned char* step = bytes + from + 16 * q;
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step));
+      const __m128i end =
+          kLast == 0 ? b0 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + kLast));
+      hits[q] = _mm_setzero_si128();
+      for (std::size_t n = 0; n < kCount; ++n) {
+        __m128i both = _mm_cmpeq_epi8(b0, first[n]);
+        if (kLast > 0) both = _mm_and_si128(both, _mm_cmpeq_epi8(end, last[n]));
+        hits[q] = _mm_or_si128(hits[q], both);
+      }
+      crs[q] = _mm_cmpeq_epi8(b0, cr);
+      lfs[q] = _mm_cmpeq_epi8(b0, lf);
+      rare = _mm_or_si128(rare, _mm_or_si128(hits[q], crs[q]));
+    }
+    const auto skip = static_cast<unsigned>(at - from);
+    if (skip == 0 && _mm_movemask_epi8(rare) == 0 && !here.afterCr) {
+      here.lines += CountBits(MaskSse2(lfs));
+      at += 64;
+      continue;
+    }
+    unsigned found = 0;
+    if (TallyStep(TrueHits(MaskSse2(hits) >> skip, bytes, size, needles, exact, at),
+                  MaskSse2(lfs) >> skip, MaskSse2(crs) >> skip, 64 - skip, here, &found)) {
+      tally = here;
+      return at + found;
+    }
+    at = from + 64;
   }
+  // No needle fits in what is left: at most kLast bytes, or fewer than a step.
+  tally = here;
   return at + FindTallyingPlain(bytes + at, size - at, needles, tally);
 }
 
 std::size_t FindTallyingSse2(const unsigned char* bytes, std::size_t size,
                              const ByteNeedles& needles, LineEndTally& tally) {
   if (needles.count == 0) return FindTallyingPlain(bytes, size, needles, tally);
-  return ByCount(needles, [&](auto count) {
-    return TallyFewSse2<decltype(count)::value>(bytes, size, needles, tally);
+  return ByEdges(needles, [&](auto count, auto last) {
+    return TallyEdgesSse2<decltype(count)::value, decltype(last)::value>(bytes, size, needles,
+                                                                         tally);
   });
 }
 #endif
