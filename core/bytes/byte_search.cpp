@@ -14,18 +14,6 @@ bool ByteNeedles::Add(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-std::size_t ByteNeedles::MatchAt(const unsigned char* bytes, std::size_t size,
-                                 std::size_t at) const {
-  for (std::size_t n = 0; n < count; ++n) {
-    const Needle& needle = needles[n];
-    if (size - at < needle.size) continue;
-    std::size_t i = 0;
-    while (i < needle.size && bytes[at + i] == needle.bytes[i]) ++i;
-    if (i == needle.size) return needle.size;
-  }
-  return 0;
-}
-
 std::size_t FindNeedlePlain(const unsigned char* bytes, std::size_t size,
                             const ByteNeedles& needles) {
   if (needles.count == 1 && needles.needles[0].size == 1) {

@@ -25,7 +25,16 @@ struct ByteNeedles {
   // False when there is no room or the string is empty or too long.
   bool Add(const unsigned char* bytes, std::size_t size);
   // The size of a needle that begins at bytes[at] and ends within size; 0 when none does.
-  std::size_t MatchAt(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  std::size_t MatchAt(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+    for (std::size_t n = 0; n < count; ++n) {
+      const Needle& needle = needles[n];
+      if (size - at < needle.size) continue;
+      std::size_t i = 0;
+      while (i < needle.size && bytes[at + i] == needle.bytes[i]) ++i;
+      if (i == needle.size) return needle.size;
+    }
+    return 0;
+  }
   bool StartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) const {
     return MatchAt(bytes, size, at) != 0;
   }
