@@ -13,6 +13,12 @@ constexpr std::size_t kMinStandaloneInSample = 3;
 // numbers has many times more (55 titles beside 7 第 lines in one such book).
 constexpr std::size_t kStandalonePerDiHeading = 4;
 
+// A run pending past the sample is dropped when this many matches have come since it began
+// without its steps being made: a volume that takes a new shape makes its four steps one after
+// the other, with at most its volume, part and prologue lines between, so 32 is ample and bounds
+// what waits behind the run.
+constexpr std::size_t kMaxHeldHeadings = 32;
+
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
 // 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
 bool GoesOn(Form form) { return IsNumberedForm(form); }
@@ -52,6 +58,47 @@ void Rules::Decide() {
   scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
                        standalone_.count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
                        standalone_.MakesScheme();
+  // Past the lines observed the tally goes on in pass 2, and may show a scheme there; a book of
+  // bare titles has seen all its lines.
+  late_ = options_.lateSchemes && options_.numbered && !scheme_.standalone;
+}
+
+void Rules::Resolve(bool taken) {
+  if (pendingRun_ == SchemeTally::kNoRun) return;
+  resolvedId_ = pendingId_;
+  resolvedTaken_ = taken;
+  pendingRun_ = SchemeTally::kNoRun;
+}
+
+std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, bool* adopted) {
+  *adopted = false;
+  const std::size_t run = tally_.RunOf(found);
+  const std::size_t before = run == SchemeTally::kNoRun ? 0 : tally_.StepsOf(run);
+  tally_.Add(found, at);
+  if (run == SchemeTally::kNoRun) return 0;
+  // The same evidence as in the sample: the tally of the lines so far makes it the scheme.
+  const Scheme now = tally_.Decide();
+  if (now.Accepts(found)) {
+    if (found.form == Form::kTitleNumeral) {
+      scheme_.stems.emplace_back(found.stem);
+    } else {
+      scheme_.forms.set(static_cast<std::size_t>(found.form));
+    }
+    *adopted = true;
+    if (pendingRun_ == run) Resolve(true);
+    return 0;
+  }
+  if (tally_.StepsOf(run) == before) {
+    // Out of sequence or too close to the last: the run pending is a list, not a scheme.
+    if (pendingRun_ == run) Resolve(false);
+    return 0;
+  }
+  if (pendingRun_ == SchemeTally::kNoRun) {
+    pendingRun_ = run;
+    pendingId_ = pendingId_ == UINT32_MAX ? 1 : pendingId_ + 1;
+    pendingSince_ = matches_;
+  }
+  return pendingRun_ == run ? pendingId_ : 0;
 }
 
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
@@ -62,12 +109,24 @@ std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
 }
 
 std::optional<Match> Rules::Judge(const Line& line) {
-  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered());
+  const std::size_t at = judged_ - 1;
+  const bool late = late_ && at >= observed_;
+  if (pendingRun_ != SchemeTally::kNoRun && matches_ - pendingSince_ >= kMaxHeldHeadings)
+    Resolve(false);
+  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered() || late);
   rejected_ = found.guard;
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
-  const bool inScheme = scheme_.Accepts(found);
+  bool inScheme = scheme_.Accepts(found);
   const bool numbered = IsNumberedForm(found.form);
+  std::uint32_t pending = 0;
+  if (late && !inScheme && (numbered || found.form == Form::kTitleNumeral)) {
+    bool adopted = false;
+    pending = LateEvidence(found, at, &adopted);
+    inScheme = adopted;
+  } else if (late) {
+    tally_.Add(found, at);
+  }
   const bool inList =
       options_.spacing && numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
   if (numbered) {
@@ -76,8 +135,9 @@ std::optional<Match> Rules::Judge(const Line& line) {
   }
   // A line that goes on from the scheme's last number in another shape (27 伊文斯 after
   // 26．), standing apart from any other numbered line.
-  if (!inScheme && (!GoesOn(found.form) || inList || lastNumber_ < 0 ||
-                    found.number != lastNumber_ + 1 || arabic != lastArabic_))
+  if (!inScheme && pending == 0 &&
+      (!GoesOn(found.form) || inList || lastNumber_ < 0 || found.number != lastNumber_ + 1 ||
+       arabic != lastArabic_))
     return std::nullopt;
   const std::u16string_view heading = line.text.substr(found.begin, found.end - found.begin);
   // The same heading again on the next line (a contents line before the chapter, or the heading
@@ -88,6 +148,8 @@ std::optional<Match> Rules::Judge(const Line& line) {
         line.next.substr(again.begin, again.end - again.begin) == heading)
       return std::nullopt;
   }
+  // A pending line waits for its run's verdict, and changes nothing until it holds.
+  if (pending != 0) return Match{found.begin, found.end, Level::kChapter, pending};
   // A heading that went on is the last one too: 3、 goes on from 2、 as 2、 from 1.
   if (numbered) {
     lastNumber_ = found.number;

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/parse/extended/candidate.h"
 #include "core/parse/extended/front_contents.h"
@@ -57,8 +59,9 @@ class Rules {
   // (what a caller that kept lines before the scheme was decided relies on).
   bool NeedsEveryLine() const { return scheme_.standalone; }
   void Skip(std::size_t lines) { judged_ += lines; }
-  // The gate's titleNumerals for pass 2.
-  bool TitleNumerals() const { return !scheme_.stems.empty(); }
+  // The gate's titleNumerals for pass 2: the scheme has stems, or one may still begin past the
+  // sample.
+  bool TitleNumerals() const { return !scheme_.stems.empty() || late_; }
   std::optional<Match> Next(const Line& line) {
     rejected_ = Guard::kNone;
     if (contents_.Holds(judged_++)) {
@@ -72,8 +75,22 @@ class Rules {
     std::optional<Match> found = Judge(line);
     // A bare title may begin with a heading's first character (万劫之地, 终结).
     if (!found && scheme_.standalone && rejected_ == Guard::kNone) return JudgeStandalone(line);
+    if (found) ++matches_;
     return found;
   }
+
+  // A scheme that begins past the sample shows itself as it does in the sample, by steps in
+  // sequence; until it has made them, its lines come as pending matches, and the headings after
+  // them wait behind them (HeldHeadings), so that all come in book order. One run is pending at
+  // a time.
+  enum class Verdict { kHeld, kTaken, kDropped };
+  Verdict VerdictOf(std::uint32_t pending) const {
+    if (pending == 0) return Verdict::kTaken;
+    if (pending == pendingId_ && pendingRun_ != SchemeTally::kNoRun) return Verdict::kHeld;
+    return pending == resolvedId_ && resolvedTaken_ ? Verdict::kTaken : Verdict::kDropped;
+  }
+  // The book has ended: a run still pending never made its steps.
+  void EndBook() { Resolve(false); }
 
   const Scheme& scheme() const { return scheme_; }
   // The guard that turned away the last line Next gave no heading for (kNone: it had no
@@ -85,6 +102,11 @@ class Rules {
   bool Tally(const Line& line);
   std::optional<Match> Judge(const Line& line);
   std::optional<Match> JudgeStandalone(const Line& line) const;
+  // A numbered or title-numeral candidate past the sample, outside the scheme, tallied: whether
+  // its shape now is the book's scheme (it is taken), or else the pending run it belongs to (0
+  // for none).
+  std::uint32_t LateEvidence(const Candidate& found, std::size_t at, bool* adopted);
+  void Resolve(bool taken);
 
   Options options_;
   SchemeTally tally_;
@@ -106,6 +128,49 @@ class Rules {
   std::size_t lastNumbered_ = 0;
   bool seenNumbered_ = false;
   Guard rejected_ = Guard::kNone;
+  // Past the sample: whether a scheme may still begin, the run pending (its id, the matches
+  // given before it began) and the verdict on the last run resolved.
+  bool late_ = false;
+  std::size_t matches_ = 0;
+  std::size_t pendingRun_ = SchemeTally::kNoRun;
+  std::uint32_t pendingId_ = 0;
+  std::size_t pendingSince_ = 0;
+  std::uint32_t resolvedId_ = 0;
+  bool resolvedTaken_ = false;
+};
+
+// Headings handed on in book order: a pending match and every match after it wait until the
+// rules give its verdict; at most kMaxHeldHeadings matches can wait behind a run before the rules
+// drop it, so what is held stays small.
+template <typename Item>
+class HeldHeadings {
+ public:
+  // Hands item on through emit (false from emit stops the scan), or holds it.
+  template <typename Emit>
+  bool Take(const Rules& rules, std::uint32_t pending, Item item, Emit&& emit) {
+    if (held_.empty() && pending == 0) return emit(item);
+    held_.push_back({pending, std::move(item)});
+    return Release(rules, emit);
+  }
+  // At the book's end: what a run still pending held is dropped, the rest handed on.
+  template <typename Emit>
+  bool Finish(Rules& rules, Emit&& emit) {
+    rules.EndBook();
+    return Release(rules, emit);
+  }
+
+ private:
+  template <typename Emit>
+  bool Release(const Rules& rules, Emit& emit) {
+    while (!held_.empty()) {
+      const Rules::Verdict verdict = rules.VerdictOf(held_.front().first);
+      if (verdict == Rules::Verdict::kHeld) return true;
+      if (verdict == Rules::Verdict::kTaken && !emit(held_.front().second)) return false;
+      held_.pop_front();
+    }
+    return true;
+  }
+  std::deque<std::pair<std::uint32_t, Item>> held_;
 };
 
 }  // namespace fenmark::extended

@@ -29,6 +29,22 @@ bool Scheme::Accepts(const Candidate& candidate) const {
   return forms[Index(candidate.form)];
 }
 
+std::size_t SchemeTally::RunOf(const Candidate& candidate) const {
+  if (candidate.form == Form::kTitleNumeral) {
+    const auto it = std::find_if(stems_.begin(), stems_.end(),
+                                 [&](const Stem& s) { return s.title == candidate.stem; });
+    if (it != stems_.end()) return runs_.size() + static_cast<std::size_t>(it - stems_.begin());
+    return stems_.size() < kMaxStems ? runs_.size() + stems_.size() : kNoRun;
+  }
+  return IsNumberedForm(candidate.form) ? Index(candidate.form) : kNoRun;
+}
+
+std::size_t SchemeTally::StepsOf(std::size_t run) const {
+  if (run < runs_.size()) return runs_[run].steps;
+  const std::size_t stem = run - runs_.size();
+  return stem < stems_.size() ? stems_[stem].run.steps : 0;
+}
+
 void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
                         bool partBegins) const {
   if (number == run.last) return;
