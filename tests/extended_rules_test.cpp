@@ -405,12 +405,17 @@ TEST(ExtendedSchemeTest, HeadingRepeatedOnTheNextLineCountsOnce) {
 }
 
 // A title straight after the unit that holds a clause mark is a heading only on a line a blank
-// line sets off, and never when it ends as a sentence does.
+// line sets off, or when it goes on from the last 第 chapter (a book without blank lines), and
+// never when it ends as a sentence does.
 TEST(ExtendedSchemeTest, ClauseInATitleNeedsALineSetOff) {
   EXPECT_EQ(Headings(Scan({u"　　他走了。", u"第二十一集第164章飘渺，重逢", u"", u"　　正文。"})),
             Shown({u"第二十一集第164章飘渺，重逢"}));
   EXPECT_TRUE(Scan({u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"}).empty());
   EXPECT_TRUE(Scan({u"", u"第三节比赛结束的时候，他们走了。", u""}).empty());
+  EXPECT_EQ(Headings(Scan({u"第163章 相见", u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"})),
+            Shown({u"第163章 相见", u"第164章飘渺，重逢"}));
+  EXPECT_EQ(Headings(Scan({u"第163章 相见", u"　　他走了。", u"第170章飘渺，重逢", u"　　正文。"})),
+            Shown({u"第163章 相见"}));
 }
 
 // A contents list at the front is no run of headings when its first entry comes again where the

@@ -24,10 +24,15 @@ constexpr std::size_t kMaxHeldHeadings = 32;
 bool GoesOn(Form form) { return IsNumberedForm(form); }
 
 // The line's shape, or none when the shape asks for a line set off by a blank line and this one
-// is not.
-Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
+// is not. A 第 chapter whose number goes on by one from the last 第 chapter (lastDi) needs no
+// blank line: prose that names a chapter with a clause after it (第三节比赛结束的时候，…) seldom
+// carries the next number of the book's own chapters, and many books have no blank lines.
+Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered,
+                          std::int64_t lastDi) {
   Candidate found = ClassifyLine(line.text, options, numbered);
-  if (found.needsAlone && !IsBlankLine(line.previous) && !IsBlankLine(line.next)) {
+  const bool goesOn = found.form == Form::kDi && found.level == Level::kChapter && lastDi >= 0 &&
+                      found.number == lastDi + 1;
+  if (found.needsAlone && !goesOn && !IsBlankLine(line.previous) && !IsBlankLine(line.next)) {
     found = {};
     found.guard = Guard::kNotSetOff;
   }
@@ -37,8 +42,9 @@ Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbere
 }  // namespace
 
 bool Rules::Tally(const Line& line) {
-  const Candidate found = ClassifyInPlace(line, options_, true);
+  const Candidate found = ClassifyInPlace(line, options_, true, lastDi_);
   if (found.form == Form::kNone) return false;
+  if (found.form == Form::kDi && found.level == Level::kChapter) lastDi_ = found.number;
   tally_.Add(found, observed_);
   if (options_.frontContents)
     contents_.Add(observed_, line.text.substr(found.begin, found.end - found.begin));
@@ -52,6 +58,7 @@ bool Rules::WantsWholeBook() const {
 
 void Rules::Decide() {
   scheme_ = tally_.Decide();
+  lastDi_ = -1;  // pass 2 starts again at the first line
   // Bare titles are the book's scheme when no numbered scheme holds and its 第 headings, if
   // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
   // there, a book of bare titles whose last part took numbers has many times more of them.
@@ -113,7 +120,7 @@ std::optional<Match> Rules::Judge(const Line& line) {
   const bool late = late_ && at >= observed_;
   if (pendingRun_ != SchemeTally::kNoRun && matches_ - pendingSince_ >= kMaxHeldHeadings)
     Resolve(false);
-  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered() || late);
+  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered() || late, lastDi_);
   rejected_ = found.guard;
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
@@ -167,6 +174,7 @@ std::optional<Match> Rules::Judge(const Line& line) {
   } else {
     volume_.clear();
     part_.clear();
+    if (found.form == Form::kDi) lastDi_ = found.number;
   }
   return Match{found.begin, found.end, found.level};
 }

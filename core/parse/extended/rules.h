@@ -126,6 +126,8 @@ class Rules {
   // The line of the last numbered line of any shape in pass 2, heading or not: a line that
   // follows it within kMaxListGap lines is an item of the same list and does not go on.
   std::size_t lastNumbered_ = 0;
+  // The number of the last 第 chapter of the pass: the next one needs no blank line.
+  std::int64_t lastDi_ = -1;
   bool seenNumbered_ = false;
   Guard rejected_ = Guard::kNone;
   // Past the sample: whether a scheme may still begin, the run pending (its id, the matches
