@@ -1,20 +1,16 @@
 #include "core/scan/extended_headings.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace fenmark {
 
 bool ExtendedHeadings::Take(std::u16string_view lineText, const extended::Match& match,
                             std::uint64_t offset, std::uint64_t lineEnd, std::uint64_t lineNumber) {
-  Found found;
-  found.text.assign(lineText, match.begin, match.end - match.begin);
-  std::replace(found.text.begin(), found.text.end(), u'\t', u' ');
-  found.level = match.level;
-  found.offset = offset;
-  found.lineEnd = lineEnd;
-  found.line = lineNumber;
-  return held_.Take(rules_, match.pending, std::move(found),
+  text_.assign(lineText, match.begin, match.end - match.begin);
+  std::replace(text_.begin(), text_.end(), u'\t', u' ');
+  if (match.pending == 0 && held_.empty())
+    return Emit(text_, match.level, offset, lineEnd, lineNumber);
+  return held_.Take(rules_, match.pending, Found{text_, match.level, offset, lineEnd, lineNumber},
                     [this](const Found& f) { return Emit(f); });
 }
 
@@ -22,27 +18,28 @@ bool ExtendedHeadings::Finish() {
   return held_.Finish(rules_, [this](const Found& f) { return Emit(f); });
 }
 
-bool ExtendedHeadings::Emit(const Found& found) {
+bool ExtendedHeadings::Emit(std::u16string_view text, extended::Level level, std::uint64_t offset,
+                            std::uint64_t lineEnd, std::uint64_t line) {
   Heading heading;
-  heading.text = found.text;
-  switch (found.level) {
+  heading.text = text;
+  switch (level) {
     case extended::Level::kVolume:
       heading.level = HeadingLevel::kVolume;
-      volume_ = found.text;
+      volume_.assign(text);
       part_.clear();
       chapter_.clear();
       break;
     case extended::Level::kPart:
       heading.level = HeadingLevel::kPart;
       heading.volume = volume_;
-      part_ = found.text;
+      part_.assign(text);
       chapter_.clear();
       break;
     case extended::Level::kChapter:
       heading.level = HeadingLevel::kChapter;
       heading.volume = volume_;
       heading.part = part_;
-      chapter_ = found.text;
+      chapter_.assign(text);
       break;
     case extended::Level::kSection:
       heading.level = HeadingLevel::kSection;
@@ -52,10 +49,10 @@ bool ExtendedHeadings::Emit(const Found& found) {
       break;
   }
   heading.title = heading.text;
-  heading.offset = found.offset;
-  heading.length = found.lineEnd - found.offset;
-  heading.line = found.line;
-  heading.blockEnd = found.lineEnd;
+  heading.offset = offset;
+  heading.length = lineEnd - offset;
+  heading.line = line;
+  heading.blockEnd = lineEnd;
   return sink_.OnHeading(heading);
 }
 

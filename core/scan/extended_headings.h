@@ -32,11 +32,14 @@ class ExtendedHeadings {
     std::uint64_t lineEnd = 0;
     std::uint64_t line = 0;
   };
-  bool Emit(const Found& found);
+  bool Emit(std::u16string_view text, extended::Level level, std::uint64_t offset,
+            std::uint64_t lineEnd, std::uint64_t line);
+  bool Emit(const Found& f) { return Emit(f.text, f.level, f.offset, f.lineEnd, f.line); }
 
   HeadingSink& sink_;
   extended::Rules& rules_;
   extended::HeldHeadings<Found> held_;
+  std::u16string text_;  // a heading handed on at once
   std::u16string volume_;
   std::u16string part_;
   std::u16string chapter_;

@@ -154,6 +154,7 @@ class HeldHeadings {
     held_.push_back({pending, std::move(item)});
     return Release(rules, emit);
   }
+  bool empty() const { return held_.empty(); }
   // At the book's end: what a run still pending held is dropped, the rest handed on.
   template <typename Emit>
   bool Finish(Rules& rules, Emit&& emit) {
