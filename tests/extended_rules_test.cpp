@@ -500,6 +500,29 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
   EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
 }
 
+// The same book of bare titles written as real files differ: without a blank line anywhere (its
+// titles then stand among lines that end as prose does), or with blank lines before its titles
+// only. A poem's short lines in such a book are no titles: they end without punctuation.
+TEST(ExtendedSchemeTest, StandaloneTitlesWithoutBlankLines) {
+  std::vector<std::u16string> poem = StandaloneBook(10);
+  poem.insert(poem.begin() + 5, {u"　　床前明月光", u"　　疑是地上霜", u""});
+  auto without = [](std::vector<std::u16string> book, bool beforeTitles) {
+    std::vector<std::u16string> out;
+    for (std::size_t i = 0; i < book.size(); ++i) {
+      const bool titleNext = i + 1 < book.size() && !book[i + 1].empty() && book[i + 1][0] != u'　';
+      if (book[i].empty() && !(beforeTitles && titleNext)) continue;
+      out.push_back(book[i]);
+    }
+    return out;
+  };
+  for (const bool beforeTitles : {false, true}) {
+    const std::vector<Found> found = Scan(without(StandaloneBook(10), beforeTitles), true);
+    EXPECT_EQ(found.size(), 10u) << beforeTitles << ::testing::PrintToString(Headings(found));
+    const std::vector<Found> withPoem = Scan(without(poem, beforeTitles), true);
+    EXPECT_EQ(Headings(withPoem), Headings(found)) << beforeTitles;
+  }
+}
+
 TEST(ExtendedLineSplitTest, FindsEachKindOfLineEnd) {
   for (std::size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 33u, 40u}) {
     for (char16_t end : {u'\n', u'\r', u'\u2029'}) {

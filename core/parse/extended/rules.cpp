@@ -12,6 +12,11 @@ constexpr std::size_t kMinStandaloneInSample = 3;
 // book has a stray title line here and there, a book of bare titles whose last part took 第
 // numbers has many times more (55 titles beside 7 第 lines in one such book).
 constexpr std::size_t kStandalonePerDiHeading = 4;
+// A book with fewer blank lines than one in this many lines sets nothing off by them: a book
+// that puts blank lines between its paragraphs has one in every two or three lines, one that puts
+// them around its headings only one in a chapter's length or so (one in 60 to 200), and one
+// written without them has none but a stray few.
+constexpr std::size_t kLinesPerBlankLine = 400;
 
 // A run pending past the sample is dropped when this many matches have come since it began
 // without its steps being made: a volume that takes a new shape makes its four steps one after
@@ -51,8 +56,10 @@ bool Rules::Tally(const Line& line) {
   return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
+bool Rules::Blankless() const { return blankLines_ * kLinesPerBlankLine < observed_; }
+
 bool Rules::WantsWholeBook() const {
-  return options_.standalone && standalone_.count() >= kMinStandaloneInSample &&
+  return options_.standalone && Spread().count() >= kMinStandaloneInSample &&
          tally_.Decide().IsEmpty();
 }
 
@@ -63,8 +70,8 @@ void Rules::Decide() {
   // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
   // there, a book of bare titles whose last part took numbers has many times more of them.
   scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
-                       standalone_.count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
-                       standalone_.MakesScheme();
+                       Spread().count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
+                       Spread().MakesScheme();
   // Past the lines observed the tally goes on in pass 2, and may show a scheme there; a book of
   // bare titles has seen all its lines.
   late_ = options_.lateSchemes && options_.numbered && !scheme_.standalone;
@@ -109,7 +116,7 @@ std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, bool* 
 }
 
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
-  const std::u16string_view title = StandaloneTitle(line, true);
+  const std::u16string_view title = StandaloneTitle(line, TitleSetOff());
   if (title.empty()) return std::nullopt;
   const auto begin = static_cast<std::size_t>(title.data() - line.text.data());
   return Match{begin, begin + title.size(), Level::kChapter};

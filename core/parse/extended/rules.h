@@ -41,9 +41,14 @@ class Rules {
     bool title = false;
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
-      // only those set off on both.
-      title = !StandaloneTitle(line, true).empty();
-      standalone_.Add(title && IsBlankLine(line.previous) && IsBlankLine(line.next), heading);
+      // only those set apart on both. A book without blank lines has its titles among prose.
+      title = !StandaloneTitle(line, SetOff::kOneSide).empty();
+      const bool blank = IsBlankLine(line.text);
+      standalone_.Add(title && !StandaloneTitle(line, SetOff::kApart).empty(), heading, blank);
+      const bool amongProse = !StandaloneTitle(line, SetOff::kAmongProse).empty();
+      amongProse_.Add(amongProse, heading, blank);
+      title = title || amongProse;
+      if (blank) ++blankLines_;
     }
     ++observed_;
     return widest || title;
@@ -110,7 +115,14 @@ class Rules {
 
   Options options_;
   SchemeTally tally_;
+  // Whether the book sets lines off by blank lines at all; then its titles' spread.
+  bool Blankless() const;
+  const StandaloneSpread& Spread() const { return Blankless() ? amongProse_ : standalone_; }
+  SetOff TitleSetOff() const { return Blankless() ? SetOff::kAmongProse : SetOff::kOneSide; }
+
   StandaloneSpread standalone_;
+  StandaloneSpread amongProse_;
+  std::size_t blankLines_ = 0;  // observed
   FrontContents contents_;
   Scheme scheme_;
   // A volume or part heading that repeats the one just before it, with no chapter between, marks
