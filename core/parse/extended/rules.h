@@ -42,10 +42,11 @@ class Rules {
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
       // only those set apart on both. A book without blank lines has its titles among prose.
-      title = !StandaloneTitle(line, SetOff::kOneSide).empty();
-      const bool blank = IsBlankLine(line.text);
-      standalone_.Add(title && !StandaloneTitle(line, SetOff::kApart).empty(), heading, blank);
-      const bool amongProse = !StandaloneTitle(line, SetOff::kAmongProse).empty();
+      const bool shape = !StandaloneShape(line.text).empty();
+      const bool blank = !shape && IsBlankLine(line.text);
+      title = shape && IsSetOff(line, SetOff::kOneSide);
+      standalone_.Add(title && IsSetOff(line, SetOff::kApart), heading, blank);
+      const bool amongProse = shape && IsSetOff(line, SetOff::kAmongProse);
       amongProse_.Add(amongProse, heading, blank);
       title = title || amongProse;
       if (blank) ++blankLines_;

@@ -37,10 +37,10 @@ bool EndsAsProse(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string_view StandaloneTitle(const Line& line, SetOff setOff) {
+std::u16string_view StandaloneShape(std::u16string_view text) {
   // The length first: nearly every line is longer.
-  if (line.text.size() > kMaxStandaloneUnits + 8) return {};
-  std::u16string_view title = TrimView(line.text);
+  if (text.size() > kMaxStandaloneUnits + 8) return {};
+  std::u16string_view title = TrimView(text);
   // A mark before the title (☆、白云之桥) is the site's decoration, not the title's.
   std::size_t skip = 0;
   while (skip < title.size() && lexicon::Contains(lexicon::kTitleMarks, title[skip])) ++skip;
@@ -48,19 +48,25 @@ std::u16string_view StandaloneTitle(const Line& line, SetOff setOff) {
   title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
-  if (setOff == SetOff::kAmongProse || setOff == SetOff::kApart) {
-    if (!EndsAsProse(line.previous) || !EndsAsProse(line.next)) return {};
-    if (setOff == SetOff::kApart && !IsBlankLine(line.previous) && !IsBlankLine(line.next))
-      return {};
-  } else {
-    const bool before = IsBlankLine(line.previous);
-    const bool after = IsBlankLine(line.next);
-    if (setOff == SetOff::kOneSide ? !before && !after : !before || !after) return {};
-  }
   for (char16_t ch : title) {
     if (IsPunctuation(ch)) return {};
   }
   return title;
+}
+
+bool IsSetOff(const Line& line, SetOff setOff) {
+  if (setOff == SetOff::kAmongProse || setOff == SetOff::kApart) {
+    if (!EndsAsProse(line.previous) || !EndsAsProse(line.next)) return false;
+    return setOff == SetOff::kAmongProse || IsBlankLine(line.previous) || IsBlankLine(line.next);
+  }
+  const bool before = IsBlankLine(line.previous);
+  const bool after = IsBlankLine(line.next);
+  return setOff == SetOff::kOneSide ? before || after : before && after;
+}
+
+std::u16string_view StandaloneTitle(const Line& line, SetOff setOff) {
+  const std::u16string_view title = StandaloneShape(line.text);
+  return !title.empty() && IsSetOff(line, setOff) ? title : std::u16string_view();
 }
 
 void StandaloneSpread::Add(bool standaloneLine, bool heading, bool blank) {

@@ -21,6 +21,10 @@ enum class SetOff { kBothSides, kApart, kOneSide, kAmongProse };
 // The title a standalone line holds (trimmed), or an empty view when it is not one: two to
 // kMaxStandaloneUnits units starting with an ideograph, no punctuation, set off as setOff says.
 std::u16string_view StandaloneTitle(const Line& line, SetOff setOff = SetOff::kBothSides);
+// The same in two steps: the title a line's text holds, whatever its neighbours; whether the
+// line is set off so.
+std::u16string_view StandaloneShape(std::u16string_view text);
+bool IsSetOff(const Line& line, SetOff setOff);
 // A line of white space alone, or none.
 bool IsBlankLine(std::u16string_view text);
 
