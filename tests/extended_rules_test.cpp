@@ -387,6 +387,16 @@ TEST(ExtendedSchemeTest, ChineseNumberedAndTitleNumeralBooks) {
                 u"星野变 三", u"　　变化。", u"星野变 四"});
   EXPECT_EQ(Headings(Scan(titled)),
             Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四"}));
+  // A part with a new title goes on from 1 in such a book; a title that does not begin at 1, or
+  // begins again, is no part, and without a stem that is the scheme two steps are no scheme.
+  std::vector<std::u16string> parts = titled;
+  const std::vector<std::u16string> more =
+      Chapters({u"铁甲 一", u"　　铁甲。", u"铁甲 二", u"风起 二", u"　　风。", u"风起 三",
+                u"云落 一", u"　　云。", u"云落 二", u"云落 一"});
+  parts.insert(parts.end(), more.begin(), more.end());
+  EXPECT_EQ(Headings(Scan(parts)), Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四",
+                                          u"铁甲 一", u"铁甲 二"}));
+  EXPECT_TRUE(Scan(more, true).empty());  // short lines among prose: the spread decides
 }
 
 TEST(ExtendedSchemeTest, SitePrefixNamesHeadings) {

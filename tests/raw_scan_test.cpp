@@ -244,9 +244,11 @@ TEST(RawScan, SchemeThatBeginsPastTheSample) {
     std::vector<std::u16string> expected;  // the headings found past the sample, in order
   };
   const Case cases[] = {
-      {"a stem with five steps, a volume among them",
-       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五"},
-       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五"}},
+      {"a stem with five steps, a volume among them, then a part with a new stem",
+       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五", u"金甲 一",
+        u"金甲 二"},
+       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五", u"金甲 一",
+        u"金甲 二"}},
       {"a stem of three steps holds the chapters after it back, then is dropped",
        {u"金甲 一", u"第九十章 后", u"金甲 二", u"金甲 三", u"第九十一章 后"},
        {u"第九十章 后", u"第九十一章 后"}},

@@ -63,6 +63,7 @@ class SchemeTally {
   struct Stem {
     std::u16string title;
     Run run;
+    bool firstIsOne = false;  // its first number was 1
   };
 
   void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
