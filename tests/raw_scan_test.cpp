@@ -243,7 +243,21 @@ TEST(RawScan, SchemeThatBeginsPastTheSample) {
     std::vector<std::u16string> tail;      // heading lines past the sample, filler between
     std::vector<std::u16string> expected;  // the headings found past the sample, in order
   };
+  // A run waits behind no more than 32 headings: then what it held is dropped and handed on, and
+  // its later steps are a run of their own.
+  Case capped{"a run held back by more headings than the cap", {u"金甲 一"}, {}};
+  for (int i = 100; i < 140; ++i) {
+    const std::string digits = std::to_string(i);
+    const std::u16string chapter = u"第" + std::u16string(digits.begin(), digits.end()) + u"章 后";
+    capped.tail.push_back(chapter);
+    capped.expected.push_back(chapter);
+  }
+  for (const char16_t* step : {u"金甲 二", u"金甲 三", u"金甲 四"}) {
+    capped.tail.emplace_back(step);
+    capped.expected.emplace_back(step);
+  }
   const Case cases[] = {
+      capped,
       {"a stem with five steps, a volume among them, then a part with a new stem",
        {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五", u"金甲 一",
         u"金甲 二"},
