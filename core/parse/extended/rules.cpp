@@ -163,7 +163,10 @@ std::optional<Match> Rules::Judge(const Line& line) {
       return std::nullopt;
   }
   // A pending line waits for its run's verdict, and changes nothing until it holds.
-  if (pending != 0) return Match{found.begin, found.end, Level::kChapter, pending};
+  if (pending != 0) {
+    const Level level = numbered && scheme_.numberedSections ? Level::kSection : Level::kChapter;
+    return Match{found.begin, found.end, level, pending};
+  }
   // A heading that went on is the last one too: 3、 goes on from 2、 as 2、 from 1.
   if (numbered) {
     lastNumber_ = found.number;
