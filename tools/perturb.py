@@ -53,35 +53,36 @@ class Book:
 
 
 def variant(book, name):
-    """(encoding, lines, ends, new index of each kept old line) for one perturbation."""
+    """(encoding, lines, ends, new index of each kept old line) for one perturbation, or for
+    several joined by '+' (no-indent+no-blank-lines)."""
+    ways = set(name.split('+'))
     lines, ends, index = [], [], {}
     heading = {i for i, r in book.labels.items() if r['kind'] in HEADING_KINDS}
     n = len(book.lines)
     after_heading = False
     for i, (line, end) in enumerate(zip(book.lines, book.ends)):
         blank = line.strip(INDENT) == ''
-        if name == 'no-blank-lines' and blank and i not in book.labels:
+        if 'no-blank-lines' in ways and blank and i not in book.labels:
             continue
-        if name == 'no-blank-after-heading' and blank and after_heading and i not in book.labels:
+        if 'no-blank-after-heading' in ways and blank and after_heading and i not in book.labels:
             continue
-        after_heading = i in heading or (after_heading and blank and name ==
-                                         'no-blank-after-heading')
-        if name == 'no-indent':
+        after_heading = i in heading or (after_heading and blank)
+        if 'no-indent' in ways:
             line = line.lstrip(INDENT)
-        elif name == 'space-indent':
+        elif 'space-indent' in ways:
             stripped = line.lstrip(INDENT)
             if stripped and len(stripped) < len(line):
                 line = '    ' + stripped
-        if name == 'crlf' and end:
+        if 'crlf' in ways and end:
             end = '\r\n'
         index[i] = len(lines)
         lines.append(line)
         ends.append(end)
-        if (name == 'blank-lines-added' and not blank and i + 1 < n and
+        if ('blank-lines-added' in ways and not blank and i + 1 < n and
                 book.lines[i + 1].strip(INDENT) != '' and end):
             lines.append('')
             ends.append(end)
-    encoding = name if name in CODECS else book.encoding
+    encoding = next((w for w in ways if w in CODECS), book.encoding)
     return encoding, lines, ends, index
 
 
@@ -136,7 +137,8 @@ def summary(rows, base):
 
 
 PERTURBATIONS = ['as-is', 'utf-8', 'gbk', 'big5', 'utf-16le-bom', 'crlf', 'no-indent',
-                 'space-indent', 'no-blank-lines', 'blank-lines-added', 'no-blank-after-heading']
+                 'space-indent', 'no-blank-lines', 'blank-lines-added', 'no-blank-after-heading',
+                 'no-indent+no-blank-lines', 'utf-16le-bom+crlf+space-indent']
 
 
 def main():
@@ -163,8 +165,8 @@ def main():
         os.makedirs(os.path.join(work, 'labels'), exist_ok=True)
         done = []
         for file, book in books.items():
-            encoding, lines, ends, index = variant(book, 'as-is' if name == 'as-is' else name)
-            if name in CODECS and encoding == book.encoding:
+            encoding, lines, ends, index = variant(book, name)
+            if any(w in CODECS for w in name.split('+')) and encoding == book.encoding:
                 continue  # already in that encoding
             try:
                 write(book, encoding, lines, ends, index, os.path.join(work, file),
