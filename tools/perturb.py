@@ -5,8 +5,8 @@
 
 Each book of the corpus is rewritten one way at a time (another encoding, CR LF line ends, no
 indentation, indentation by ASCII spaces, no blank lines, a blank line between all paragraphs,
-no blank line after a heading; or a few of them together), its labels carried over to the new lines and bytes, and the
-variant scored with the corpus's score.py over `fenmark --json` (the encoding detected as a
+no blank line after a heading; or a few of them together), its labels carried over to the new
+lines and bytes, and the variant scored with the corpus's score.py over `fenmark --json` (the encoding detected as a
 reader's would be). Prints one Markdown row per variant: recall, false headings, books under
 90 %, and the books that lose most against the book as it stands.
 """
