@@ -19,7 +19,9 @@
 namespace fenmark {
 namespace {
 
-constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// Fewer calls into the system, each with the watched book's check, for the same bytes: 256 KiB
+// reads made the legacy file scans a tenth cheaper than 64 KiB ones; 512 KiB gained nothing more.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 // Turns a block's stored headings into entries: offsets counted through the block's byte map,
 // line numbers carried from block to block.

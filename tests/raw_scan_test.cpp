@@ -148,6 +148,12 @@ TEST(RawScan, BytesTheDecoderRefusesOrRepairs) {
        "\xF0\x9F\x98\x80第一章\n\xED\xA0\x80第二章\n" + utf8},
       {"GBK lead byte before LF", kGbk, "\xB5\n" + gbk + "\xB5\xDA\n\x81\n"},
       {"GBK unlisted pair at line start", kGbk, "\x81\x20\xB5\xDA\xD2\xBB\xD5\xC2\n" + gbk},
+      // A 第 after a space or a colon is decoded from itself: the bytes before may not be.
+      {"UTF-8 cut sequence before a space or a colon", kUtf8,
+       "\xE2\x80 第一章\n目录\xE7:第二章 冒号\n前言 第三章 空格\n" + utf8},
+      {"Big5 unlisted pair before a space", kBig5,
+       "\x81\x20\xB2\xC4\xA4\x40\xB3\xB9\n\xA4\x40:\xB2\xC4\xA4\x47\xB3\xB9\n" +
+           Encoded(kHeadings, kBig5)},
       {"GBK book cut inside its last character", kGbk, gbk + "\xB5"},
       {"GBK tail of lead bytes only", kGbk, gbk + std::string(5000, '\xB5')},
       {"zero bytes", kUtf8, std::string("\0第一章\0\n", 12) + utf8},
