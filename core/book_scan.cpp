@@ -19,7 +19,9 @@
 namespace fenmark {
 namespace {
 
-constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// Fewer calls into the system, each with the watched book's check, for the same bytes: 256 KiB
+// reads made the legacy file scans a tenth cheaper than 64 KiB ones; 512 KiB gained nothing more.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 // Turns a block's stored headings into entries: offsets counted through the block's byte map,
 // line numbers carried from block to block.
@@ -259,7 +261,8 @@ class SchemeObserver final : public LineSink {
 // The second pass: every line judged, the headings handed to the sink.
 class HeadingFinder final : public LineSink {
  public:
-  HeadingFinder(extended::Rules& rules, HeadingSink& sink) : rules_(rules), headings_(sink) {}
+  HeadingFinder(extended::Rules& rules, HeadingSink& sink)
+      : rules_(rules), headings_(sink, rules) {}
   bool OnLine(const BookLines& book, const BookLine& previous, const BookLine& line,
               const BookLine& next) override {
     const std::optional<extended::Match> match = rules_.Next(RulesLine(previous, line, next));
@@ -267,6 +270,7 @@ class HeadingFinder final : public LineSink {
     return headings_.Take(line.text, *match, book.ByteAt(line, match->begin), book.EndByte(line),
                           line.number);
   }
+  bool Finish() { return headings_.Finish(); }
 
  private:
   extended::Rules& rules_;
@@ -306,11 +310,15 @@ ScanStatus FindHeadings(ByteSource& book, BlockReader& reader, const BookLayout&
   const RawEncoding* raw =
       layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
   if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
-    ExtendedHeadings headings(sink);
-    return JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+    ExtendedHeadings headings(sink, rules);
+    const ScanStatus judged = JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+    if (judged != ScanStatus::kDone) return judged;
+    return headings.Finish() ? ScanStatus::kDone : ScanStatus::kStopped;
   }
   HeadingFinder finder(rules, sink);
-  return ReadLines(reader, layout, book.Size(), finder, &sink);
+  const ScanStatus read = ReadLines(reader, layout, book.Size(), finder, &sink);
+  if (read != ScanStatus::kDone) return read;
+  return finder.Finish() ? ScanStatus::kDone : ScanStatus::kStopped;
 }
 
 ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink& sink) {
@@ -341,8 +349,9 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
       rules = std::move(wholeBook);
       rules.Decide();
       if (record.complete()) {
-        ExtendedHeadings headings(sink);
-        return record.Replay(rules, headings) ? ScanStatus::kDone : ScanStatus::kStopped;
+        ExtendedHeadings headings(sink, rules);
+        return record.Replay(rules, headings) && headings.Finish() ? ScanStatus::kDone
+                                                                   : ScanStatus::kStopped;
       }
       return FindHeadings(book, reader, layout, rules, sink);
     }

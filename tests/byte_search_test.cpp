@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
       NeedlesOf({"\xE7\xAC\xAC"}),              // 第 in UTF-8
       NeedlesOf({"\xB5\xDA"}),                  // 第 in GBK
       NeedlesOf({"a", "bc", "def", "\xFF"}),
+      ByteNeedles(),
   };
   // Random bytes drawn mostly from the needles' own, so that partial matches are everywhere,
   // at every length up to a few vectors and every alignment.
@@ -57,19 +59,74 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
   }
 }
 
-TEST(ByteSearch, EveryImplementationCountsWhatThePlainOneCounts) {
-  // Long enough for the lanes to be folded more than once, at every alignment of its end.
-  std::mt19937 random(7);
-  std::vector<unsigned char> bytes(32 * 600 + 40);
-  for (unsigned char& byte : bytes)
-    byte = random() % 3 == 0 ? '\n' : static_cast<unsigned char>(random());
-  for (const ByteSearch& search : AvailableByteSearches()) {
-    for (std::size_t offset = 0; offset < 17; ++offset) {
-      for (const std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{16},
-                                     std::size_t{33}, bytes.size() - offset}) {
-        EXPECT_EQ(search.count(bytes.data() + offset, size, '\n'),
-                  CountBytePlain(bytes.data() + offset, size, '\n'))
-            << search.name << " " << offset << " " << size;
+// What the plain tally counts as line ends: the decoded text's LF, CR and CR LF, and a CR LF
+// pair cut by the start of the bytes.
+TEST(ByteSearch, ThePlainTallyCountsLineEndsAsDecodedTextDoes) {
+  struct Case {
+    const char* bytes;
+    bool afterCr;
+    std::uint64_t lines;
+    bool afterCrAfter;
+  };
+  const Case cases[] = {
+      {"", true, 0, true},       {"a\nb\n", false, 2, false}, {"\r\n", false, 1, false},
+      {"\n\r", false, 2, true},  {"\r\r\n", false, 2, false}, {"\n", true, 0, false},
+      {"\nx\n", true, 1, false}, {"x\r", false, 1, true},
+  };
+  const ByteNeedles none;
+  for (const Case& c : cases) {
+    LineEndTally tally;
+    tally.afterCr = c.afterCr;
+    const std::size_t size = std::strlen(c.bytes);
+    EXPECT_EQ(FindTallyingPlain(reinterpret_cast<const unsigned char*>(c.bytes), size, none, tally),
+              size);
+    EXPECT_EQ(tally.lines, c.lines) << c.bytes;
+    EXPECT_EQ(tally.afterCr, c.afterCrAfter) << c.bytes;
+  }
+}
+
+TEST(ByteSearch, EveryImplementationTalliesWhatThePlainOneTallies) {
+  const ByteNeedles sets[] = {
+      NeedlesOf({"\xE7\xAC\xAC", "\xE2\x80\xA9"}),  // 第 and U+2029 in UTF-8
+      NeedlesOf({"\xB5\xDA"}),                      // 第 in GBK
+      NeedlesOf({"a", "bc", "def", "\xFF"}),
+      NeedlesOf({"\xE7\xAC\xAC", "\xE7\xAD"}),
+      ByteNeedles(),
+  };
+  // Line ends dense enough that CR LF pairs fall across every step's edge, and the needles'
+  // bytes with their first and last bytes in other company.
+  std::mt19937 random(23);
+  const std::string alphabet =
+      "\n\r\n\r\xE2\x80\xA9\xE7\xAC\xAD\xB5\xDA"
+      "abcdef\xFF";
+  std::vector<unsigned char> storage(400);
+  const std::vector<ByteSearch> searches = AvailableByteSearches();
+  for (const ByteNeedles& needles : sets) {
+    for (int round = 0; round < 3000; ++round) {
+      const std::size_t offset = random() % 16;
+      const std::size_t size = random() % (storage.size() - offset);
+      const bool afterCr = random() % 2 == 0;
+      for (unsigned char& byte : storage) {
+        byte = random() % 8 == 0 ? static_cast<unsigned char>(random())
+                                 : static_cast<unsigned char>(alphabet[random() % alphabet.size()]);
+      }
+      const unsigned char* bytes = storage.data() + offset;
+      for (const ByteSearch& search : searches) {
+        // From stop to stop, as a scan walks a block.
+        LineEndTally expected;
+        LineEndTally tally;
+        expected.afterCr = tally.afterCr = afterCr;
+        for (std::size_t at = 0; at < size; ++at) {
+          const std::size_t found =
+              at + FindTallyingPlain(bytes + at, size - at, needles, expected);
+          ASSERT_EQ(at + search.findTallying(bytes + at, size - at, needles, tally), found)
+              << search.name << ", set " << (&needles - sets) << ", " << size << " bytes at offset "
+              << offset << ", from " << at;
+          ASSERT_EQ(tally.lines, expected.lines) << search.name << " " << size << " " << at;
+          ASSERT_EQ(tally.afterCr, expected.afterCr) << search.name << " " << size << " " << at;
+          at = found;
+          expected.afterCr = tally.afterCr = false;
+        }
       }
     }
   }

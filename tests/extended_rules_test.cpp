@@ -387,6 +387,16 @@ TEST(ExtendedSchemeTest, ChineseNumberedAndTitleNumeralBooks) {
                 u"星野变 三", u"　　变化。", u"星野变 四"});
   EXPECT_EQ(Headings(Scan(titled)),
             Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四"}));
+  // A part with a new title goes on from 1 in such a book; a title that does not begin at 1, or
+  // begins again, is no part, and without a stem that is the scheme two steps are no scheme.
+  std::vector<std::u16string> parts = titled;
+  const std::vector<std::u16string> more =
+      Chapters({u"铁甲 一", u"　　铁甲。", u"铁甲 二", u"风起 二", u"　　风。", u"风起 三",
+                u"云落 一", u"　　云。", u"云落 二", u"云落 一"});
+  parts.insert(parts.end(), more.begin(), more.end());
+  EXPECT_EQ(Headings(Scan(parts)), Shown({u"星野变 一", u"星野变 二", u"星野变 三", u"星野变 四",
+                                          u"铁甲 一", u"铁甲 二"}));
+  EXPECT_TRUE(Scan(more, true).empty());  // short lines among prose: the spread decides
 }
 
 TEST(ExtendedSchemeTest, SitePrefixNamesHeadings) {
@@ -405,12 +415,17 @@ TEST(ExtendedSchemeTest, HeadingRepeatedOnTheNextLineCountsOnce) {
 }
 
 // A title straight after the unit that holds a clause mark is a heading only on a line a blank
-// line sets off, and never when it ends as a sentence does.
+// line sets off, or when it goes on from the last 第 chapter (a book without blank lines), and
+// never when it ends as a sentence does.
 TEST(ExtendedSchemeTest, ClauseInATitleNeedsALineSetOff) {
   EXPECT_EQ(Headings(Scan({u"　　他走了。", u"第二十一集第164章飘渺，重逢", u"", u"　　正文。"})),
             Shown({u"第二十一集第164章飘渺，重逢"}));
   EXPECT_TRUE(Scan({u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"}).empty());
   EXPECT_TRUE(Scan({u"", u"第三节比赛结束的时候，他们走了。", u""}).empty());
+  EXPECT_EQ(Headings(Scan({u"第163章 相见", u"　　他走了。", u"第164章飘渺，重逢", u"　　正文。"})),
+            Shown({u"第163章 相见", u"第164章飘渺，重逢"}));
+  EXPECT_EQ(Headings(Scan({u"第163章 相见", u"　　他走了。", u"第170章飘渺，重逢", u"　　正文。"})),
+            Shown({u"第163章 相见"}));
 }
 
 // A contents list at the front is no run of headings when its first entry comes again where the
@@ -493,6 +508,29 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
   std::vector<std::u16string> marked = StandaloneBook(10);
   marked[0] = u"☆、论荒原狼";
   EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
+}
+
+// The same book of bare titles written as real files differ: without a blank line anywhere (its
+// titles then stand among lines that end as prose does), or with blank lines before its titles
+// only. A poem's short lines in such a book are no titles: they end without punctuation.
+TEST(ExtendedSchemeTest, StandaloneTitlesWithoutBlankLines) {
+  std::vector<std::u16string> poem = StandaloneBook(10);
+  poem.insert(poem.begin() + 5, {u"　　床前明月光", u"　　疑是地上霜", u""});
+  auto without = [](std::vector<std::u16string> book, bool beforeTitles) {
+    std::vector<std::u16string> out;
+    for (std::size_t i = 0; i < book.size(); ++i) {
+      const bool titleNext = i + 1 < book.size() && !book[i + 1].empty() && book[i + 1][0] != u'　';
+      if (book[i].empty() && !(beforeTitles && titleNext)) continue;
+      out.push_back(book[i]);
+    }
+    return out;
+  };
+  for (const bool beforeTitles : {false, true}) {
+    const std::vector<Found> found = Scan(without(StandaloneBook(10), beforeTitles), true);
+    EXPECT_EQ(found.size(), 10u) << beforeTitles << ::testing::PrintToString(Headings(found));
+    const std::vector<Found> withPoem = Scan(without(poem, beforeTitles), true);
+    EXPECT_EQ(Headings(withPoem), Headings(found)) << beforeTitles;
+  }
 }
 
 TEST(ExtendedLineSplitTest, FindsEachKindOfLineEnd) {

@@ -89,7 +89,7 @@ TEST(RawScan, DevelopmentBooksWhenGiven) {
 const std::u16string kHeadings =
     u"第一卷 风起\n　　第一章 血尸\r\n正文第二章 归来\n第三章:夜\u3000\u3000他走了很远。\n"
     u"他是第一个到的。\n第 四 \n 章 分行\n序章\n楔子 旧事\n1.失业\n2.再就业\n浮生尽之第五章\n"
-    u"浮生尽之第十章 一个很长很长的标题在这里写着\n星野变 三\n第六章 重复\n第六章 "
+    u"浮生尽之第十章 一个很长很长的标题在这里写着\n星野 三\n第六章 重复\n第六章 "
     u"重复\n\t第七章\t制表\n\u00A0第八章 不间断\n【12】括号\n"
     u"我与地坛（代序）\n时光之末   后记\n日出东方\u3000\nChapter 12\n卷二 山河\n番外三 "
     u"后记\n尾声\n第九回 争宠爱金莲惹气　　正文在此一直写下去\n";
@@ -148,6 +148,12 @@ TEST(RawScan, BytesTheDecoderRefusesOrRepairs) {
        "\xF0\x9F\x98\x80第一章\n\xED\xA0\x80第二章\n" + utf8},
       {"GBK lead byte before LF", kGbk, "\xB5\n" + gbk + "\xB5\xDA\n\x81\n"},
       {"GBK unlisted pair at line start", kGbk, "\x81\x20\xB5\xDA\xD2\xBB\xD5\xC2\n" + gbk},
+      // A 第 after a space or a colon is decoded from itself: the bytes before may not be.
+      {"UTF-8 cut sequence before a space or a colon", kUtf8,
+       "\xE2\x80 第一章\n目录\xE7:第二章 冒号\n前言 第三章 空格\n" + utf8},
+      {"Big5 unlisted pair before a space", kBig5,
+       "\x81\x20\xB2\xC4\xA4\x40\xB3\xB9\n\xA4\x40:\xB2\xC4\xA4\x47\xB3\xB9\n" +
+           Encoded(kHeadings, kBig5)},
       {"GBK book cut inside its last character", kGbk, gbk + "\xB5"},
       {"GBK tail of lead bytes only", kGbk, gbk + std::string(5000, '\xB5')},
       {"zero bytes", kUtf8, std::string("\0第一章\0\n", 12) + utf8},
@@ -169,7 +175,7 @@ TEST(RawScan, SchemesTheSampleDecides) {
     return n % 10 == 0 ? tens : tens + numerals.substr(n % 10 - 1, 1);
   };
   for (std::size_t i = 1; i <= 40; ++i) {
-    titled += u"星野变 " + chinese(i) + u"\n" + Repeat(u"他走了很远。", 12) + u"\n短句收尾　三\n";
+    titled += u"星野 " + chinese(i) + u"\n" + Repeat(u"他走了很远。", 12) + u"\n短句收尾　三\n";
     const std::string number = std::to_string(100 + i).substr(1);
     numbered += u"\n0" + std::u16string(number.begin(), number.end()) + u" 标题\n" +
                 Repeat(u"正文很长的一段。", 20) + u"\n";
@@ -247,6 +253,71 @@ TEST(RawScan, HeadingsAllThroughABookOfManyWindows) {
     if (i % 40 == 7) text += u"第" + Repeat(u"长", 6000) + end;  // past a block
   }
   ExpectSameInEveryCodec(text, "headings through many windows");
+}
+
+TEST(RawScan, SchemeThatBeginsPastTheSample) {
+  // A 第 book whose last volume takes title-numeral headings past the sample: the new scheme's
+  // first lines wait until its steps are made, the headings after a run that never makes them
+  // wait only until it is dropped, and every heading comes in book order at its own place.
+  const std::u16string filler = Repeat(Repeat(u"正文很长的一段。", 20) + u"\n", 12);
+  std::u16string head;
+  for (int i = 0; i < 60; ++i)
+    head += u"\n第" + std::u16string(1, u"一二三四五六七八九十"[i % 10]) + u"章 古\n\n" + filler;
+  while (head.size() < extended::kSchemeSampleBytes) head += filler;
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> tail;      // heading lines past the sample, filler between
+    std::vector<std::u16string> expected;  // the headings found past the sample, in order
+  };
+  // A run waits behind no more than 32 headings: then what it held is dropped and handed on, and
+  // its later steps are a run of their own.
+  Case capped{"a run held back by more headings than the cap", {u"金甲 一"}, {}};
+  for (int i = 100; i < 140; ++i) {
+    const std::string digits = std::to_string(i);
+    const std::u16string chapter = u"第" + std::u16string(digits.begin(), digits.end()) + u"章 后";
+    capped.tail.push_back(chapter);
+    capped.expected.push_back(chapter);
+  }
+  for (const char16_t* step : {u"金甲 二", u"金甲 三", u"金甲 四"}) {
+    capped.tail.emplace_back(step);
+    capped.expected.emplace_back(step);
+  }
+  const Case cases[] = {
+      capped,
+      {"a stem with five steps, a volume among them, then a part with a new stem",
+       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五", u"金甲 一",
+        u"金甲 二"},
+       {u"星野 一", u"星野 二", u"第二卷 新", u"星野 三", u"星野 四", u"星野 五", u"金甲 一",
+        u"金甲 二"}},
+      {"a stem of three steps holds the chapters after it back, then is dropped",
+       {u"金甲 一", u"第九十章 后", u"金甲 二", u"金甲 三", u"第九十一章 后"},
+       {u"第九十章 后", u"第九十一章 后"}},
+      {"a stem that begins again is a list",
+       {u"金甲 一", u"金甲 二", u"金甲 一", u"金甲 二", u"第九十章 后"},
+       {u"第九十章 后"}},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = head;
+    for (const std::u16string& line : c.tail) text += u"\n" + line + u"\n\n" + filler;
+    for (const BlockCodec& codec : kCodecs) {
+      BookLayout layout;
+      layout.codec = codec;
+      layout.rules = HeadingRules::kExtended;
+      const test::BothWays both = ScanBothWays(Encoded(text, codec), layout);
+      const std::string where =
+          std::string(c.name) + " code page " + std::to_string(codec.codePage);
+      EXPECT_EQ(both.fromSource, both.reference) << where;
+      EXPECT_EQ(both.inPlace, both.reference) << where;
+      std::vector<std::u16string> late;
+      std::uint64_t lastOffset = 0;
+      for (const test::CoreHeading& found : both.inPlace.headings) {
+        EXPECT_GE(found.offset, lastOffset) << where;
+        lastOffset = found.offset;
+        if (found.offset >= Encoded(head, codec).size()) late.push_back(found.text);
+      }
+      EXPECT_EQ(late, c.expected) << where;
+    }
+  }
 }
 
 TEST(RawScan, LineEndsInStretchesWithoutHeadings) {

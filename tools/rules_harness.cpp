@@ -6,8 +6,8 @@
 //                 [--forms] [--scheme] [--guards] [--bench N] BOOK
 //
 // --off switches rules off by name (indent, wide, guards, decorations, prologue, numbered,
-// shared, standalone, spacing, contents) to measure each one's gain; --forms adds each heading's
-// shape to its entry;
+// shared, standalone, spacing, contents, late) to measure each one's gain; --forms adds each
+// heading's shape to its entry;
 // --scheme prints the shapes the book's scheme takes (to stderr); --guards prints, instead of the
 // headings, the lines a named guard turned away, with the guard; --bench N times N scans of the
 // decoded book against the legacy 第 scan and prints the figures instead.
@@ -190,6 +190,14 @@ std::size_t RunRules(const Book& book, const Options& options, bool print, bool 
   std::size_t found = 0;
   bool first = true;
   if (print) std::cout << "[";
+  // Headings in book order, those after a pending line held until its verdict.
+  fenmark::extended::HeldHeadings<std::string> held;
+  auto emit = [&](const std::string& entry) {
+    ++found;
+    if (print) std::cout << (first ? "" : ",\n") << entry;
+    first = false;
+    return true;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line line = LineAt(lines, i);
     const std::optional<fenmark::extended::Match> match = rules.Next(line);
@@ -209,24 +217,28 @@ std::size_t RunRules(const Book& book, const Options& options, bool print, bool 
       continue;
     }
     if (!match) continue;
-    ++found;
-    if (!print) continue;
+    if (!print) {
+      held.Take(rules, match->pending, std::string(), emit);
+      continue;
+    }
     std::u16string title(line.text.substr(match->begin, match->end - match->begin));
     for (char16_t& ch : title) {
       if (ch == u'\t') ch = u' ';
     }
     const std::size_t unit =
         static_cast<std::size_t>(line.text.data() - book.text.data()) + match->begin;
-    std::cout << (first ? "" : ",\n") << "{\"offset\": " << ByteOffset(book, lines[i], unit)
-              << ", \"title\": " << JsonString(ToUtf8(title));
+    std::ostringstream entry;
+    entry << "{\"offset\": " << ByteOffset(book, lines[i], unit)
+          << ", \"title\": " << JsonString(ToUtf8(title));
     if (forms) {
-      const auto candidate = fenmark::extended::ClassifyLine(line.text, options);
-      std::cout << ", \"form\": \"" << FormName(candidate.form)
-                << "\", \"level\": " << static_cast<int>(match->level);
+      const auto candidate = fenmark::extended::ClassifyLine(line.text, options, true);
+      entry << ", \"form\": \"" << FormName(candidate.form)
+            << "\", \"level\": " << static_cast<int>(match->level);
     }
-    std::cout << "}";
-    first = false;
+    entry << "}";
+    held.Take(rules, match->pending, entry.str(), emit);
   }
+  held.Finish(rules, emit);
   if (print) std::cout << "]\n" << (whole ? "" : "");
   if (whole) std::cerr << "note: the scheme asked for the whole book\n";
   return found;
@@ -347,7 +359,8 @@ int main(int argc, char** argv) {
       {"guards", &Options::proseGuards}, {"decorations", &Options::decorations},
       {"prologue", &Options::prologue},  {"numbered", &Options::numbered},
       {"shared", &Options::sharedLine},  {"standalone", &Options::standalone},
-      {"spacing", &Options::spacing},    {"contents", &Options::frontContents}};
+      {"spacing", &Options::spacing},    {"contents", &Options::frontContents},
+      {"late", &Options::lateSchemes}};
   for (std::string name; std::getline(offs, name, ',');) {
     const auto* rule = std::find_if(std::begin(kRules), std::end(kRules),
                                     [&](const auto& r) { return name == r.first; });

@@ -48,26 +48,6 @@ std::size_t CutHeadingLine(std::u16string_view text) {
   return std::u16string_view::npos;
 }
 
-BlockTail FindTail(std::u16string_view text, bool reachesEnd) {
-  const std::size_t length = text.size();
-  BlockTail tail{length, length};
-  if (const std::size_t cut = CutHeadingLength(text); cut > 0) {
-    // The cut heading and as many characters before it go back to the next block, which then
-    // sees what stands before the marker; the first of them is searched there only.
-    const std::size_t back = std::min(2 * cut, length);
-    tail = {length - back, length - back};
-  }
-  if (!reachesEnd) {
-    // A heading line that runs into the end goes back whole, with room for its lead-in, also
-    // when its title ends in 第 and numerals of its own.
-    const std::size_t at = CutHeadingLine(text);
-    if (at != std::u16string_view::npos && at < tail.searchEnd) {
-      tail = {at, at > kLeadInRoom ? at - kLeadInRoom : 0};
-    }
-  }
-  return tail;
-}
-
 void Store(const ParsedHeading& parsed, std::size_t position, const HeadingState& state,
            std::u16string title, std::vector<FoundHeading>& found) {
   FoundHeading& heading = found.emplace_back();
@@ -92,6 +72,26 @@ void Store(const ParsedHeading& parsed, std::size_t position, const HeadingState
 }
 
 }  // namespace
+
+BlockTail FindTail(std::u16string_view text, bool reachesEnd) {
+  const std::size_t length = text.size();
+  BlockTail tail{length, length};
+  if (const std::size_t cut = CutHeadingLength(text); cut > 0) {
+    // The cut heading and as many characters before it go back to the next block, which then
+    // sees what stands before the marker; the first of them is searched there only.
+    const std::size_t back = std::min(2 * cut, length);
+    tail = {length - back, length - back};
+  }
+  if (!reachesEnd) {
+    // A heading line that runs into the end goes back whole, with room for its lead-in, also
+    // when its title ends in 第 and numerals of its own.
+    const std::size_t at = CutHeadingLine(text);
+    if (at != std::u16string_view::npos && at < tail.searchEnd) {
+      tail = {at, at > kLeadInRoom ? at - kLeadInRoom : 0};
+    }
+  }
+  return tail;
+}
 
 std::size_t TakeHeadingAt(std::u16string_view text, std::size_t pos, HeadingState& state,
                           std::vector<FoundHeading>& found, std::size_t firstOfBlock,

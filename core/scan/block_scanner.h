@@ -39,6 +39,11 @@ std::size_t TakeHeadingAt(std::u16string_view text, std::size_t pos, HeadingStat
                           std::vector<FoundHeading>& found, std::size_t firstOfBlock,
                           LineEndHint& hint);
 
+// What of the block text the next block reads again, as ScanBlockForHeadings finds it: the whole
+// text is consumed when nothing is handed back. Only the last 66 units and the block's last
+// line within them count.
+BlockTail FindTail(std::u16string_view text, bool reachesEnd);
+
 BlockTail ScanBlockForHeadings(std::u16string_view text, bool reachesEnd, HeadingState& state,
                                std::vector<FoundHeading>& found);
 

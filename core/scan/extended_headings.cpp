@@ -8,26 +8,38 @@ bool ExtendedHeadings::Take(std::u16string_view lineText, const extended::Match&
                             std::uint64_t offset, std::uint64_t lineEnd, std::uint64_t lineNumber) {
   text_.assign(lineText, match.begin, match.end - match.begin);
   std::replace(text_.begin(), text_.end(), u'\t', u' ');
+  if (match.pending == 0 && held_.empty())
+    return Emit(text_, match.level, offset, lineEnd, lineNumber);
+  return held_.Take(rules_, match.pending, Found{text_, match.level, offset, lineEnd, lineNumber},
+                    [this](const Found& f) { return Emit(f); });
+}
+
+bool ExtendedHeadings::Finish() {
+  return held_.Finish(rules_, [this](const Found& f) { return Emit(f); });
+}
+
+bool ExtendedHeadings::Emit(std::u16string_view text, extended::Level level, std::uint64_t offset,
+                            std::uint64_t lineEnd, std::uint64_t line) {
   Heading heading;
-  heading.text = text_;
-  switch (match.level) {
+  heading.text = text;
+  switch (level) {
     case extended::Level::kVolume:
       heading.level = HeadingLevel::kVolume;
-      volume_ = text_;
+      volume_.assign(text);
       part_.clear();
       chapter_.clear();
       break;
     case extended::Level::kPart:
       heading.level = HeadingLevel::kPart;
       heading.volume = volume_;
-      part_ = text_;
+      part_.assign(text);
       chapter_.clear();
       break;
     case extended::Level::kChapter:
       heading.level = HeadingLevel::kChapter;
       heading.volume = volume_;
       heading.part = part_;
-      chapter_ = text_;
+      chapter_.assign(text);
       break;
     case extended::Level::kSection:
       heading.level = HeadingLevel::kSection;
@@ -39,7 +51,7 @@ bool ExtendedHeadings::Take(std::u16string_view lineText, const extended::Match&
   heading.title = heading.text;
   heading.offset = offset;
   heading.length = lineEnd - offset;
-  heading.line = lineNumber;
+  heading.line = line;
   heading.blockEnd = lineEnd;
   return sink_.OnHeading(heading);
 }

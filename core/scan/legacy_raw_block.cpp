@@ -10,6 +10,11 @@
 namespace fenmark {
 namespace {
 
+// The legacy scanner holds back a 第 with up to eight numerals at a block's very end, and a
+// heading on the block's last line within its last 64 units, with two units of lead-in.
+constexpr std::size_t kHeldBackUnits = 10;
+constexpr std::size_t kHeldBackLineUnits = 64 + 2;
+
 // The first byte after the last LF in bytes[0, at), 0 when there is none: a character's first
 // byte in every multibyte code page, after which a 第 has its lead-in as it has in the block.
 std::size_t LineStartBefore(const unsigned char* bytes, std::size_t at) {
@@ -22,7 +27,12 @@ std::size_t LineStartBefore(const unsigned char* bytes, std::size_t at) {
 
 bool LegacyRawBlocks::DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at,
                                    std::size_t* from, std::size_t* unit) {
-  *from = LineStartBefore(bytes, at);
+  // After an LF, a space or a colon the 第 begins a character in every code page here (those
+  // bytes are never part of another), so its text is decoded from it; after any other lead-in
+  // from its line's start, the one place before it where that is known.
+  const bool afterAscii =
+      at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == ' ' || bytes[at - 1] == ':';
+  *from = afterAscii ? at : LineStartBefore(bytes, at);
   // The 第's unit: the units its line decodes to before it.
   const int before = at == *from
                          ? 0
@@ -51,25 +61,70 @@ bool LegacyRawBlocks::DecodeLineOf(const unsigned char* bytes, std::size_t kept,
   }
 }
 
+ByteNeedles LegacyRawBlocks::StopsOf(const RawEncoding& encoding) {
+  ByteNeedles stops = encoding.markers();
+  const ByteNeedles& separators = encoding.paragraphSeparators();
+  for (std::size_t n = 0; n < separators.count; ++n) {
+    // RawEncoding is only ready when these fit.
+    stops.Add(separators.needles[n].bytes, separators.needles[n].size);
+  }
+  return stops;
+}
+
+bool LegacyRawBlocks::MayHoldBack(const unsigned char* bytes, std::size_t kept) const {
+  const ByteNeedles& markers = encoding_.markers();
+  const std::size_t nearEnd = kHeldBackUnits * encoding_.maxUnitBytes();
+  const std::size_t lineNearEnd = kHeldBackLineUnits * encoding_.maxUnitBytes();
+  const std::size_t from = kept > lineNearEnd ? kept - lineNearEnd : 0;
+  for (std::size_t m = from + FindNeedle(bytes + from, kept - from, markers); m < kept;
+       m += 1 + FindNeedle(bytes + m + 1, kept - m - 1, markers)) {
+    if (kept - m <= nearEnd || encoding_.MayFollowLeadIn(bytes, m)) return true;
+  }
+  return false;
+}
+
+bool LegacyRawBlocks::HandsBack(const unsigned char* bytes, std::size_t kept, bool reachesEnd) {
+  if (!MayHoldBack(bytes, kept)) return false;
+  // From a line's start, so that the decoder reads the characters as the block's decoding does,
+  // and with enough units that the tail is judged on the same ones.
+  const std::size_t lineNearEnd = kHeldBackLineUnits * encoding_.maxUnitBytes();
+  const std::size_t from = LineStartBefore(bytes, kept > lineNearEnd ? kept - lineNearEnd : 0);
+  DecodeBlock(bytes + from, kept - from, kept - from, codec_, line_);
+  if (line_.keptBytes != kept - from || (from > 0 && line_.length < kHeldBackLineUnits)) {
+    return true;
+  }
+  const BlockTail tail = FindTail(line_.text(), reachesEnd);
+  return tail.searchEnd != line_.length || tail.consumed != line_.length;
+}
+
 LegacyRawBlocks::Result LegacyRawBlocks::Scan(const unsigned char* bytes, std::size_t want,
                                               std::uint64_t start, HeadingState& state,
                                               RawLineCount& count, HeadingSink& sink,
                                               std::size_t* kept) {
   *kept = encoding_.KeptBytes(bytes, want);
-  if (*kept == 0 || !FindLegacyCandidates(encoding_, bytes, *kept, candidates_)) {
-    return Result::kDecodeWhole;
-  }
   const std::uint64_t blockEnd = start + *kept;
+  if (*kept == 0 || HandsBack(bytes, *kept, blockEnd >= bookSize_)) return Result::kDecodeWhole;
   found_.clear();
-  std::size_t counted = 0;
   std::size_t searchFrom = 0;
   Heading heading;
-  for (const std::size_t at : candidates_) {
-    if (at < searchFrom) continue;
+  const ByteNeedles& separators = encoding_.paragraphSeparators();
+  for (std::size_t at = FindTallying(bytes, *kept, stops_, count); at < *kept;
+       at += FindTallying(bytes + at, *kept - at, stops_, count)) {
+    // The pass stops at each 第 and paragraph separator, neither of which holds a CR.
+    count.afterCr = false;
+    if (const std::size_t separator = separators.MatchAt(bytes, *kept, at)) {
+      ++count.lines;
+      at += separator;
+      continue;
+    }
+    const std::size_t marker = at++;
+    // Only a 第 after a lead-in may begin a heading; one within the last heading read is part
+    // of it.
+    if (marker < searchFrom || !encoding_.MayFollowLeadIn(bytes, marker)) continue;
     std::size_t from = 0;
     std::size_t unit = 0;
     // A 第 that is no character of the text (GBK and Big5 bytes read out of step) begins none.
-    if (!DecodeLineOf(bytes, *kept, at, &from, &unit)) continue;
+    if (!DecodeLineOf(bytes, *kept, marker, &from, &unit)) continue;
     const std::u16string_view text = line_.text();
     LineEndHint hint;
     const std::size_t stored = found_.size();
@@ -78,14 +133,12 @@ LegacyRawBlocks::Result LegacyRawBlocks::Scan(const unsigned char* bytes, std::s
     if (found_.size() == stored) continue;
 
     const FoundHeading& h = found_.back();
-    count.lines += CountRawLineEnds(encoding_, bytes + counted, at - counted, count.afterCr);
-    counted = at;
     heading.text = h.text;
     heading.volume = h.volume;
     heading.part = h.part;
     heading.title = h.title;
     heading.level = h.level;
-    heading.offset = start + at;
+    heading.offset = start + marker;
     heading.line = count.lines + 1;
     heading.blockEnd = blockEnd;
     std::size_t end = unit;
@@ -99,7 +152,6 @@ LegacyRawBlocks::Result LegacyRawBlocks::Scan(const unsigned char* bytes, std::s
     }
     if (!sink.OnHeading(heading)) return Result::kStopped;
   }
-  count.lines += CountRawLineEnds(encoding_, bytes + counted, *kept - counted, count.afterCr);
   return Result::kDone;
 }
 

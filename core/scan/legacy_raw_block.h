@@ -1,5 +1,6 @@
 // A legacy block judged on its bytes: only the lines that hold a 第 a heading may begin at are
-// decoded, each from its line's start, and the block's line ends are counted from its bytes.
+// decoded, each from its line's start, and the block's line ends are counted in the same pass
+// over its bytes that finds them.
 // Headings, offsets, lengths and line numbers are the ones the decoded block gives.
 #pragma once
 
@@ -16,16 +17,17 @@
 
 namespace fenmark {
 
-// Line ends counted so far, and whether the last byte counted was a CR.
-struct RawLineCount {
-  std::uint64_t lines = 0;
-  bool afterCr = false;
-};
+// Line ends counted so far (CR LF as one, U+2029 too), and whether the last byte was a CR.
+using RawLineCount = LineEndTally;
 
 class LegacyRawBlocks {
  public:
   LegacyRawBlocks(ByteSource& book, const RawEncoding& encoding, const BlockCodec& codec)
-      : encoding_(encoding), codec_(codec), finder_(book, codec) {}
+      : encoding_(encoding),
+        codec_(codec),
+        bookSize_(book.Size()),
+        finder_(book, codec),
+        stops_(StopsOf(encoding)) {}
 
   enum class Result { kDecodeWhole, kDone, kStopped, kReadFailed };
 
@@ -36,6 +38,13 @@ class LegacyRawBlocks {
               HeadingState& state, RawLineCount& count, HeadingSink& sink, std::size_t* kept);
 
  private:
+  // The markers and the paragraph separators: where the one pass over a block's bytes stops.
+  static ByteNeedles StopsOf(const RawEncoding& encoding);
+  // Whether bytes[0, kept) hold a 第 near their end, where the decoded block may hold a heading
+  // back for the next block, or the block's end cut one.
+  bool MayHoldBack(const unsigned char* bytes, std::size_t kept) const;
+  // Whether the decoded block hands anything back, told from its last lines decoded alone.
+  bool HandsBack(const unsigned char* bytes, std::size_t kept, bool reachesEnd);
   // The line of bytes[0, kept) that holds bytes[at], from its first byte to past its line end
   // (or to kept), widened by whole lines until a numeral run that starts at the 第 ends inside it.
   bool DecodeLineOf(const unsigned char* bytes, std::size_t kept, std::size_t at, std::size_t* from,
@@ -43,8 +52,9 @@ class LegacyRawBlocks {
 
   const RawEncoding& encoding_;
   BlockCodec codec_;
+  std::uint64_t bookSize_;
   LineEndFinder finder_;
-  std::vector<std::size_t> candidates_;
+  ByteNeedles stops_;
   std::vector<FoundHeading> found_;
   DecodedBlock line_;
 };

@@ -124,6 +124,7 @@ struct Options {
   bool standalone = true;     // standalone title lines in a book with no other scheme
   bool frontContents = true;  // a contents list at the front is not a run of headings
   bool spacing = true;        // numbered lines close together are a list; parts restart at 1
+  bool lateSchemes = true;    // a numbered or title-numeral scheme that begins past the sample
 };
 
 }  // namespace fenmark::extended

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace fenmark::extended {
@@ -18,10 +19,13 @@ struct Line {
 
 // The heading's text is text.substr(begin, end - begin): after any indentation, trimmed, and cut
 // where the first paragraph starts when both share the line.
+// pending, when not 0, names a run of lines past the sample whose shape is not yet the book's
+// scheme: the heading holds only if Rules::VerdictOf(pending) comes to be kTaken.
 struct Match {
   std::size_t begin;
   std::size_t end;
   Level level;
+  std::uint32_t pending = 0;
 };
 
 // No heading is longer; a line cut to this length still shows whether it starts with one.

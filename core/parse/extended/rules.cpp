@@ -12,16 +12,32 @@ constexpr std::size_t kMinStandaloneInSample = 3;
 // book has a stray title line here and there, a book of bare titles whose last part took 第
 // numbers has many times more (55 titles beside 7 第 lines in one such book).
 constexpr std::size_t kStandalonePerDiHeading = 4;
+// A book with fewer blank lines than one in this many lines sets nothing off by them: a book
+// that puts blank lines between its paragraphs has one in every two or three lines, one that puts
+// them around its headings only one in a chapter's length or so (one in 60 to 200), and one
+// written without them has none but a stray few.
+constexpr std::size_t kLinesPerBlankLine = 400;
+
+// A run pending past the sample is dropped when this many matches have come since it began
+// without its steps being made: a volume that takes a new shape makes its four steps one after
+// the other, with at most its volume, part and prologue lines between, so 32 is ample and bounds
+// what waits behind the run.
+constexpr std::size_t kMaxHeldHeadings = 32;
 
 // Shapes that may go on from the scheme's last number: the numbered ones. A list inside chapter
 // 1 does not run on as chapters 2, 3 …: its items stand within kMaxListGap lines of each other.
 bool GoesOn(Form form) { return IsNumberedForm(form); }
 
 // The line's shape, or none when the shape asks for a line set off by a blank line and this one
-// is not.
-Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered) {
+// is not. A 第 chapter whose number goes on by one from the last 第 chapter (lastDi) needs no
+// blank line: prose that names a chapter with a clause after it (第三节比赛结束的时候，…) seldom
+// carries the next number of the book's own chapters, and many books have no blank lines.
+Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbered,
+                          std::int64_t lastDi) {
   Candidate found = ClassifyLine(line.text, options, numbered);
-  if (found.needsAlone && !IsBlankLine(line.previous) && !IsBlankLine(line.next)) {
+  const bool goesOn = found.form == Form::kDi && found.level == Level::kChapter && lastDi >= 0 &&
+                      found.number == lastDi + 1;
+  if (found.needsAlone && !goesOn && !IsBlankLine(line.previous) && !IsBlankLine(line.next)) {
     found = {};
     found.guard = Guard::kNotSetOff;
   }
@@ -31,43 +47,100 @@ Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbere
 }  // namespace
 
 bool Rules::Tally(const Line& line) {
-  const Candidate found = ClassifyInPlace(line, options_, true);
+  const Candidate found = ClassifyInPlace(line, options_, true, lastDi_);
   if (found.form == Form::kNone) return false;
+  if (found.form == Form::kDi && found.level == Level::kChapter) lastDi_ = found.number;
   tally_.Add(found, observed_);
   if (options_.frontContents)
     contents_.Add(observed_, line.text.substr(found.begin, found.end - found.begin));
   return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
+bool Rules::Blankless() const { return blankLines_ * kLinesPerBlankLine < observed_; }
+
 bool Rules::WantsWholeBook() const {
-  return options_.standalone && standalone_.count() >= kMinStandaloneInSample &&
+  return options_.standalone && Spread().count() >= kMinStandaloneInSample &&
          tally_.Decide().IsEmpty();
 }
 
 void Rules::Decide() {
   scheme_ = tally_.Decide();
+  lastDi_ = -1;  // pass 2 starts again at the first line
   // Bare titles are the book's scheme when no numbered scheme holds and its 第 headings, if
   // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
   // there, a book of bare titles whose last part took numbers has many times more of them.
   scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
-                       standalone_.count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
-                       standalone_.MakesScheme();
+                       Spread().count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
+                       Spread().MakesScheme();
+  // Past the lines observed the tally goes on in pass 2, and may show a scheme there; a book of
+  // bare titles has seen all its lines.
+  late_ = options_.lateSchemes && options_.numbered && !scheme_.standalone;
+}
+
+void Rules::Resolve(bool taken) {
+  if (pendingRun_ == SchemeTally::kNoRun) return;
+  resolvedId_ = pendingId_;
+  resolvedTaken_ = taken;
+  pendingRun_ = SchemeTally::kNoRun;
+}
+
+std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, bool* adopted) {
+  *adopted = false;
+  const std::size_t run = tally_.RunOf(found);
+  const std::size_t before = run == SchemeTally::kNoRun ? 0 : tally_.StepsOf(run);
+  tally_.Add(found, at);
+  if (run == SchemeTally::kNoRun) return 0;
+  // The same evidence as in the sample: the tally of the lines so far makes it the scheme.
+  const Scheme now = tally_.Decide();
+  if (now.Accepts(found)) {
+    if (found.form == Form::kTitleNumeral) {
+      scheme_.stems.emplace_back(found.stem);
+    } else {
+      scheme_.forms.set(static_cast<std::size_t>(found.form));
+    }
+    *adopted = true;
+    if (pendingRun_ == run) Resolve(true);
+    return 0;
+  }
+  if (tally_.StepsOf(run) == before) {
+    // Out of sequence or too close to the last: the run pending is a list, not a scheme.
+    if (pendingRun_ == run) Resolve(false);
+    return 0;
+  }
+  if (pendingRun_ == SchemeTally::kNoRun) {
+    pendingRun_ = run;
+    pendingId_ = pendingId_ == UINT32_MAX ? 1 : pendingId_ + 1;
+    pendingSince_ = matches_;
+  }
+  return pendingRun_ == run ? pendingId_ : 0;
 }
 
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
-  const std::u16string_view title = StandaloneTitle(line, true);
+  const std::u16string_view title = StandaloneTitle(line, TitleSetOff());
   if (title.empty()) return std::nullopt;
   const auto begin = static_cast<std::size_t>(title.data() - line.text.data());
   return Match{begin, begin + title.size(), Level::kChapter};
 }
 
 std::optional<Match> Rules::Judge(const Line& line) {
-  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered());
+  const std::size_t at = judged_ - 1;
+  const bool late = late_ && at >= observed_;
+  if (pendingRun_ != SchemeTally::kNoRun && matches_ - pendingSince_ >= kMaxHeldHeadings)
+    Resolve(false);
+  const Candidate found = ClassifyInPlace(line, options_, scheme_.HasNumbered() || late, lastDi_);
   rejected_ = found.guard;
   if (found.form == Form::kNone) return std::nullopt;
   const bool arabic = IsArabicForm(found.form);
-  const bool inScheme = scheme_.Accepts(found);
+  bool inScheme = scheme_.Accepts(found);
   const bool numbered = IsNumberedForm(found.form);
+  std::uint32_t pending = 0;
+  if (late && !inScheme && (numbered || found.form == Form::kTitleNumeral)) {
+    bool adopted = false;
+    pending = LateEvidence(found, at, &adopted);
+    inScheme = adopted;
+  } else if (late) {
+    tally_.Add(found, at);
+  }
   const bool inList =
       options_.spacing && numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
   if (numbered) {
@@ -76,8 +149,9 @@ std::optional<Match> Rules::Judge(const Line& line) {
   }
   // A line that goes on from the scheme's last number in another shape (27 伊文斯 after
   // 26．), standing apart from any other numbered line.
-  if (!inScheme && (!GoesOn(found.form) || inList || lastNumber_ < 0 ||
-                    found.number != lastNumber_ + 1 || arabic != lastArabic_))
+  if (!inScheme && pending == 0 &&
+      (!GoesOn(found.form) || inList || lastNumber_ < 0 || found.number != lastNumber_ + 1 ||
+       arabic != lastArabic_))
     return std::nullopt;
   const std::u16string_view heading = line.text.substr(found.begin, found.end - found.begin);
   // The same heading again on the next line (a contents line before the chapter, or the heading
@@ -87,6 +161,11 @@ std::optional<Match> Rules::Judge(const Line& line) {
     if (again.form != Form::kNone &&
         line.next.substr(again.begin, again.end - again.begin) == heading)
       return std::nullopt;
+  }
+  // A pending line waits for its run's verdict, and changes nothing until it holds.
+  if (pending != 0) {
+    const Level level = numbered && scheme_.numberedSections ? Level::kSection : Level::kChapter;
+    return Match{found.begin, found.end, level, pending};
   }
   // A heading that went on is the last one too: 3、 goes on from 2、 as 2、 from 1.
   if (numbered) {
@@ -105,6 +184,7 @@ std::optional<Match> Rules::Judge(const Line& line) {
   } else {
     volume_.clear();
     part_.clear();
+    if (found.form == Form::kDi) lastDi_ = found.number;
   }
   return Match{found.begin, found.end, found.level};
 }

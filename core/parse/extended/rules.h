@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/parse/extended/candidate.h"
 #include "core/parse/extended/front_contents.h"
@@ -39,9 +41,15 @@ class Rules {
     bool title = false;
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
-      // only those set off on both.
-      title = !StandaloneTitle(line, true).empty();
-      standalone_.Add(title && IsBlankLine(line.previous) && IsBlankLine(line.next), heading);
+      // only those set apart on both. A book without blank lines has its titles among prose.
+      const bool shape = !StandaloneShape(line.text).empty();
+      const bool blank = !shape && IsBlankLine(line.text);
+      title = shape && IsSetOff(line, SetOff::kOneSide);
+      standalone_.Add(title && IsSetOff(line, SetOff::kApart), heading, blank);
+      const bool amongProse = shape && IsSetOff(line, SetOff::kAmongProse);
+      amongProse_.Add(amongProse, heading, blank);
+      title = title || amongProse;
+      if (blank) ++blankLines_;
     }
     ++observed_;
     return widest || title;
@@ -57,8 +65,9 @@ class Rules {
   // (what a caller that kept lines before the scheme was decided relies on).
   bool NeedsEveryLine() const { return scheme_.standalone; }
   void Skip(std::size_t lines) { judged_ += lines; }
-  // The gate's titleNumerals for pass 2.
-  bool TitleNumerals() const { return !scheme_.stems.empty(); }
+  // The gate's titleNumerals for pass 2: the scheme has stems, or one may still begin past the
+  // sample.
+  bool TitleNumerals() const { return !scheme_.stems.empty() || late_; }
   std::optional<Match> Next(const Line& line) {
     rejected_ = Guard::kNone;
     if (contents_.Holds(judged_++)) {
@@ -72,8 +81,22 @@ class Rules {
     std::optional<Match> found = Judge(line);
     // A bare title may begin with a heading's first character (万劫之地, 终结).
     if (!found && scheme_.standalone && rejected_ == Guard::kNone) return JudgeStandalone(line);
+    if (found) ++matches_;
     return found;
   }
+
+  // A scheme that begins past the sample shows itself as it does in the sample, by steps in
+  // sequence; until it has made them, its lines come as pending matches, and the headings after
+  // them wait behind them (HeldHeadings), so that all come in book order. One run is pending at
+  // a time.
+  enum class Verdict { kHeld, kTaken, kDropped };
+  Verdict VerdictOf(std::uint32_t pending) const {
+    if (pending == 0) return Verdict::kTaken;
+    if (pending == pendingId_ && pendingRun_ != SchemeTally::kNoRun) return Verdict::kHeld;
+    return pending == resolvedId_ && resolvedTaken_ ? Verdict::kTaken : Verdict::kDropped;
+  }
+  // The book has ended: a run still pending never made its steps.
+  void EndBook() { Resolve(false); }
 
   const Scheme& scheme() const { return scheme_; }
   // The guard that turned away the last line Next gave no heading for (kNone: it had no
@@ -85,10 +108,22 @@ class Rules {
   bool Tally(const Line& line);
   std::optional<Match> Judge(const Line& line);
   std::optional<Match> JudgeStandalone(const Line& line) const;
+  // A numbered or title-numeral candidate past the sample, outside the scheme, tallied: whether
+  // its shape now is the book's scheme (it is taken), or else the pending run it belongs to (0
+  // for none).
+  std::uint32_t LateEvidence(const Candidate& found, std::size_t at, bool* adopted);
+  void Resolve(bool taken);
 
   Options options_;
   SchemeTally tally_;
+  // Whether the book sets lines off by blank lines at all; then its titles' spread.
+  bool Blankless() const;
+  const StandaloneSpread& Spread() const { return Blankless() ? amongProse_ : standalone_; }
+  SetOff TitleSetOff() const { return Blankless() ? SetOff::kAmongProse : SetOff::kOneSide; }
+
   StandaloneSpread standalone_;
+  StandaloneSpread amongProse_;
+  std::size_t blankLines_ = 0;  // observed
   FrontContents contents_;
   Scheme scheme_;
   // A volume or part heading that repeats the one just before it, with no chapter between, marks
@@ -104,8 +139,54 @@ class Rules {
   // The line of the last numbered line of any shape in pass 2, heading or not: a line that
   // follows it within kMaxListGap lines is an item of the same list and does not go on.
   std::size_t lastNumbered_ = 0;
+  // The number of the last 第 chapter of the pass: the next one needs no blank line.
+  std::int64_t lastDi_ = -1;
   bool seenNumbered_ = false;
   Guard rejected_ = Guard::kNone;
+  // Past the sample: whether a scheme may still begin, the run pending (its id, the matches
+  // given before it began) and the verdict on the last run resolved.
+  bool late_ = false;
+  std::size_t matches_ = 0;
+  std::size_t pendingRun_ = SchemeTally::kNoRun;
+  std::uint32_t pendingId_ = 0;
+  std::size_t pendingSince_ = 0;
+  std::uint32_t resolvedId_ = 0;
+  bool resolvedTaken_ = false;
+};
+
+// Headings handed on in book order: a pending match and every match after it wait until the
+// rules give its verdict; at most kMaxHeldHeadings matches can wait behind a run before the rules
+// drop it, so what is held stays small.
+template <typename Item>
+class HeldHeadings {
+ public:
+  // Hands item on through emit (false from emit stops the scan), or holds it.
+  template <typename Emit>
+  bool Take(const Rules& rules, std::uint32_t pending, Item item, Emit&& emit) {
+    if (held_.empty() && pending == 0) return emit(item);
+    held_.push_back({pending, std::move(item)});
+    return Release(rules, emit);
+  }
+  bool empty() const { return held_.empty(); }
+  // At the book's end: what a run still pending held is dropped, the rest handed on.
+  template <typename Emit>
+  bool Finish(Rules& rules, Emit&& emit) {
+    rules.EndBook();
+    return Release(rules, emit);
+  }
+
+ private:
+  template <typename Emit>
+  bool Release(const Rules& rules, Emit& emit) {
+    while (!held_.empty()) {
+      const Rules::Verdict verdict = rules.VerdictOf(held_.front().first);
+      if (verdict == Rules::Verdict::kHeld) return true;
+      if (verdict == Rules::Verdict::kTaken && !emit(held_.front().second)) return false;
+      held_.pop_front();
+    }
+    return true;
+  }
+  std::deque<std::pair<std::uint32_t, Item>> held_;
 };
 
 }  // namespace fenmark::extended

@@ -15,6 +15,8 @@ constexpr std::size_t kMinSiteLeads = 3;
 // Chapters whose numbered lines begin again at 1 that make those lines sections: one chapter with
 // a numbered list inside is no scheme of sections.
 constexpr std::size_t kMinSectionedChapters = 2;
+// Steps of a further stem in a book whose scheme has one: its 1 and 2 in sequence.
+constexpr std::size_t kMinStepsOfAnotherStem = 2;
 // Stems followed at most; a book has one or two.
 constexpr std::size_t kMaxStems = 16;
 
@@ -27,6 +29,22 @@ bool Scheme::Accepts(const Candidate& candidate) const {
   if (candidate.form == Form::kTitleNumeral)
     return std::find(stems.begin(), stems.end(), candidate.stem) != stems.end();
   return forms[Index(candidate.form)];
+}
+
+std::size_t SchemeTally::RunOf(const Candidate& candidate) const {
+  if (candidate.form == Form::kTitleNumeral) {
+    const auto it = std::find_if(stems_.begin(), stems_.end(),
+                                 [&](const Stem& s) { return s.title == candidate.stem; });
+    if (it != stems_.end()) return runs_.size() + static_cast<std::size_t>(it - stems_.begin());
+    return stems_.size() < kMaxStems ? runs_.size() + stems_.size() : kNoRun;
+  }
+  return IsNumberedForm(candidate.form) ? Index(candidate.form) : kNoRun;
+}
+
+std::size_t SchemeTally::StepsOf(std::size_t run) const {
+  if (run < runs_.size()) return runs_[run].steps;
+  const std::size_t stem = run - runs_.size();
+  return stem < stems_.size() ? stems_[stem].run.steps : 0;
 }
 
 void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
@@ -58,7 +76,7 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
                            [&](const Stem& s) { return s.title == candidate.stem; });
     if (it == stems_.end()) {
       if (stems_.size() == kMaxStems) return;
-      stems_.push_back({std::u16string(candidate.stem), {}});
+      stems_.push_back({std::u16string(candidate.stem), {}, candidate.number == 1});
       it = stems_.end() - 1;
     }
     Count(it->run, candidate.number, it->run.last, line, false);
@@ -106,6 +124,16 @@ Scheme SchemeTally::Decide() const {
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
   for (const Stem& stem : stems_) {
     if (stem.run.steps >= kMinSteps) scheme.stems.push_back(stem.title);
+  }
+  // A book headed by titles with numerals begins a part with a new title at 1 (星野变 一 … 七,
+  // then 铁甲 一 二 三): once one stem is the scheme, another that goes on from 1 is too, as
+  // numbered chapters that begin again at 1 where a 第 part begins are.
+  if (!scheme.stems.empty()) {
+    for (const Stem& stem : stems_) {
+      if (stem.run.steps >= kMinStepsOfAnotherStem && stem.run.steps < kMinSteps &&
+          stem.run.restarts == 0 && stem.firstIsOne)
+        scheme.stems.push_back(stem.title);
+    }
   }
   return scheme;
 }

@@ -45,6 +45,11 @@ class SchemeTally {
   void Add(const Candidate& candidate, std::size_t line);
   Scheme Decide() const;
   std::size_t diHeadings() const { return diHeadings_; }
+  // The run a numbered or title-numeral candidate counts in (kNoRun for any other, or for a stem
+  // past the ones followed), and the steps that run has made so far.
+  static constexpr std::size_t kNoRun = SIZE_MAX;
+  std::size_t RunOf(const Candidate& candidate) const;
+  std::size_t StepsOf(std::size_t run) const;
 
  private:
   struct Run {
@@ -58,6 +63,7 @@ class SchemeTally {
   struct Stem {
     std::u16string title;
     Run run;
+    bool firstIsOne = false;  // its first number was 1
   };
 
   void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,

@@ -7,10 +7,12 @@
 namespace fenmark::extended {
 namespace {
 
-// Fewest lines that make the scheme; at most one line in kMinLinesEach; the first and the last
-// within the book's first and last tenth; no gap wider than kMaxGapFactor times the mean.
+// Fewest lines that make the scheme; at most one line in kMinLinesEach lines of text (blank
+// lines not counted: a book may or may not put them between its paragraphs; ten paragraphs are
+// a short chapter); the first and the last within the book's first and last tenth; no gap wider
+// than kMaxGapFactor times the mean.
 constexpr std::size_t kMinCount = 8;
-constexpr std::size_t kMinLinesEach = 20;
+constexpr std::size_t kMinLinesEach = 10;
 constexpr std::size_t kMaxGapFactor = 4;
 
 bool IsPunctuation(char16_t ch) {
@@ -25,10 +27,20 @@ bool IsPunctuation(char16_t ch) {
 
 bool IsBlankLine(std::u16string_view text) { return TrimView(text).empty(); }
 
-std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
+namespace {
+
+// A line that ends as prose does (in punctuation), or a blank one.
+bool EndsAsProse(std::u16string_view text) {
+  const std::u16string_view trimmed = TrimView(text);
+  return trimmed.empty() || IsPunctuation(trimmed.back());
+}
+
+}  // namespace
+
+std::u16string_view StandaloneShape(std::u16string_view text) {
   // The length first: nearly every line is longer.
-  if (line.text.size() > kMaxStandaloneUnits + 8) return {};
-  std::u16string_view title = TrimView(line.text);
+  if (text.size() > kMaxStandaloneUnits + 8) return {};
+  std::u16string_view title = TrimView(text);
   // A mark before the title (☆、白云之桥) is the site's decoration, not the title's.
   std::size_t skip = 0;
   while (skip < title.size() && lexicon::Contains(lexicon::kTitleMarks, title[skip])) ++skip;
@@ -36,16 +48,29 @@ std::u16string_view StandaloneTitle(const Line& line, bool setOff) {
   title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
-  const bool before = IsBlankLine(line.previous);
-  const bool after = IsBlankLine(line.next);
-  if (setOff ? !before && !after : !before || !after) return {};
   for (char16_t ch : title) {
     if (IsPunctuation(ch)) return {};
   }
   return title;
 }
 
-void StandaloneSpread::Add(bool standaloneLine, bool heading) {
+bool IsSetOff(const Line& line, SetOff setOff) {
+  if (setOff == SetOff::kAmongProse || setOff == SetOff::kApart) {
+    if (!EndsAsProse(line.previous) || !EndsAsProse(line.next)) return false;
+    return setOff == SetOff::kAmongProse || IsBlankLine(line.previous) || IsBlankLine(line.next);
+  }
+  const bool before = IsBlankLine(line.previous);
+  const bool after = IsBlankLine(line.next);
+  return setOff == SetOff::kOneSide ? before || after : before && after;
+}
+
+std::u16string_view StandaloneTitle(const Line& line, SetOff setOff) {
+  const std::u16string_view title = StandaloneShape(line.text);
+  return !title.empty() && IsSetOff(line, setOff) ? title : std::u16string_view();
+}
+
+void StandaloneSpread::Add(bool standaloneLine, bool heading, bool blank) {
+  if (blank) return;
   ++lines_;
   const bool standalone = !heading && standaloneLine;
   if (!standalone && !heading) return;

@@ -11,11 +11,20 @@
 
 namespace fenmark::extended {
 
+// How a title line stands apart from the text: between blank lines; with a blank line on one side
+// (in a book already shown to use such titles, one may follow the author's note or run into its
+// first paragraph); or, in a book that sets no line off by blank lines, between lines that end
+// as prose does, in punctuation (a run of short lines, a poem's, has lines ending without).
+// kApart: a blank line on one side at least, and on the other a blank line or prose (a book
+// may set its titles off by a blank line before them only).
+enum class SetOff { kBothSides, kApart, kOneSide, kAmongProse };
 // The title a standalone line holds (trimmed), or an empty view when it is not one: two to
-// kMaxStandaloneUnits units starting with an ideograph, no punctuation, blank lines around it.
-// setOff: a blank line on one side is enough (in a book already shown to use such titles, one may
-// follow the author's note or run into its first paragraph).
-std::u16string_view StandaloneTitle(const Line& line, bool setOff = false);
+// kMaxStandaloneUnits units starting with an ideograph, no punctuation, set off as setOff says.
+std::u16string_view StandaloneTitle(const Line& line, SetOff setOff = SetOff::kBothSides);
+// The same in two steps: the title a line's text holds, whatever its neighbours; whether the
+// line is set off so.
+std::u16string_view StandaloneShape(std::u16string_view text);
+bool IsSetOff(const Line& line, SetOff setOff);
 // A line of white space alone, or none.
 bool IsBlankLine(std::u16string_view text);
 
@@ -24,16 +33,16 @@ inline constexpr std::size_t kMaxStandaloneUnits = 15;
 // Where the standalone lines of a book lie, counted in lines.
 class StandaloneSpread {
  public:
-  // Every line in order. standalone: it holds a StandaloneTitle between blank lines; heading:
-  // it is a heading of a shape every book takes (第十章 雪之哀伤), which ends a gap between
-  // standalone lines as they do.
-  void Add(bool standalone, bool heading = false);
+  // Every line in order. standalone: it holds a StandaloneTitle set apart; heading: it is a
+  // heading of a shape every book takes (第十章 雪之哀伤), which ends a gap between standalone
+  // lines as they do; blank: it is blank, and counts for nothing.
+  void Add(bool standalone, bool heading, bool blank);
   std::size_t count() const { return count_; }
   // Many of them, not too dense, from the book's start to its end at no great gaps.
   bool MakesScheme() const;
 
  private:
-  std::size_t lines_ = 0;
+  std::size_t lines_ = 0;  // lines that are not blank
   std::size_t count_ = 0;
   std::size_t first_ = 0;
   std::size_t widestGap_ = 0;
