@@ -235,6 +235,26 @@ TEST(RawScan, BareTitlesDecidedOverTheWholeBook) {
   }
 }
 
+TEST(RawScan, HeadingsAllThroughABookOfManyWindows) {
+  // A book read from a file is walked in windows that move on as it goes: the lines still to be
+  // judged are decoded before a move and the line ends found again after it. Headings, their
+  // neighbours, every kind of line end and lines longer than a block all through a book that
+  // moves the window several times, at places that the varying lines spread around (every other
+  // line a heading, so that moves come right after one).
+  const std::u16string ends[] = {u"\n", u"\r\n", u"\u2029", u"\r"};
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 600 * 1024; ++i) {
+    const std::u16string& end = ends[i % 4];
+    std::u16string number;
+    for (const char digit : std::to_string(i + 1)) number += static_cast<char16_t>(digit);
+    text += u"第" + number + u"章 风起" + end;
+    if (i % 3 == 0) text += end;  // a blank line after the heading now and then
+    text += u"　　" + Repeat(u"他走了很远。", 20 + i % 37) + end;
+    if (i % 40 == 7) text += u"第" + Repeat(u"长", 6000) + end;  // past a block
+  }
+  ExpectSameInEveryCodec(text, "headings through many windows");
+}
+
 TEST(RawScan, SchemeThatBeginsPastTheSample) {
   // A 第 book whose last volume takes title-numeral headings past the sample: the new scheme's
   // first lines wait until its steps are made, the headings after a run that never makes them

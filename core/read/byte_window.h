@@ -14,9 +14,14 @@ namespace fenmark {
 class ByteWindow {
  public:
   static constexpr std::size_t kWindowBytes = 64 * 1024;
+  // Each read asks for this much, after the bytes a move keeps: a whole read's worth as long as
+  // a move keeps no more than kKeptBytes. Four times the usual 64 KiB: fewer calls into the
+  // system (and fewer of the watched book's checks) cost less than the larger buffer.
+  static constexpr std::size_t kReadBytes = 256 * 1024;
+  static constexpr std::size_t kKeptBytes = 16 * 1024;
 
   explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
-    if (inPlace_ == nullptr) storage_.resize(kWindowBytes);
+    if (inPlace_ == nullptr) storage_.resize(std::max(kWindowBytes, kReadBytes + kKeptBytes));
   }
   bool Holds(std::uint64_t from, std::uint64_t to) const {
     return inPlace_ != nullptr || (from >= base_ && to <= base_ + filled_);
@@ -31,8 +36,8 @@ class ByteWindow {
       std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(from - base_),
                 storage_.begin() + filled_, storage_.begin());
     base_ = from;
-    const auto more = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kWindowBytes - kept, book_.Size() - from - kept));
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::min(kReadBytes, storage_.size() - kept), book_.Size() - from - kept));
     if (!book_.ReadAt(from + kept, storage_.data() + kept, more)) {
       filled_ = 0;
       return false;

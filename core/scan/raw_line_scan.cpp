@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bytes/line_end_index.h"
 #include "core/bytes/raw_text.h"
 #include "core/decode/block_decoder.h"
 #include "core/parse/extended/line_gate.h"
@@ -24,27 +25,27 @@ constexpr std::size_t kShortLineBytes = kBlockBytes - 8;
 // The last bytes that tell whether a book ends inside a character.
 constexpr std::size_t kTailBytes = 4096;
 
-// The first place of something at or after from_, searched up to end_: at_, or end_ when there
-// is none before it.
-class RememberedSearch {
- public:
-  // The first place in [from, to), or to; search(at) looks from at to end.
-  template <typename Search>
-  std::uint64_t Next(std::uint64_t from, std::uint64_t to, std::uint64_t end, Search&& search) {
-    const bool known = from_ <= from && from <= at_ && (at_ < end_ || to <= end_);
-    if (!known) {
-      from_ = from;
-      end_ = end;
-      at_ = search(from);
-    }
-    return std::min(at_, to);
-  }
+// The line ends the walk finds, in the book's bytes.
+LineEndBytes LineEndsOf(const RawEncoding& encoding) {
+  LineEndBytes ends;
+  // Every raw encoding's line ends have this shape (the tests check it).
+  LineEndBytes::From(encoding.lineEnds(), &ends);
+  return ends;
+}
 
- private:
-  std::uint64_t from_ = 1;
-  std::uint64_t at_ = 0;
-  std::uint64_t end_ = 0;
-};
+// The bytes of U+3000 in a code page, none for one not listed.
+std::string_view IdeographicSpace(unsigned codePage) {
+  switch (codePage) {
+    case kCodePageUtf8:
+      return "\xE3\x80\x80";
+    case kCodePageGbk:
+      return "\xA1\xA1";
+    case kCodePageBig5:
+      return "\xA1\x40";
+    default:
+      return {};
+  }
+}
 
 struct RawLine {
   std::uint64_t start = 0;
@@ -69,8 +70,14 @@ class RawLineWalker {
         encoding_(encoding),
         rules_(rules),
         headings_(headings),
-        pacing_(pacing) {
+        pacing_(pacing),
+        utf8_(encoding.codePage() == kCodePageUtf8),
+        space_(IdeographicSpace(encoding.codePage())),
+        twoSpaces_(std::string(space_) + std::string(space_)),
+        lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
+    // A book in memory is at hand whole from the start.
+    if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
   }
 
   ScanStatus Run() {
@@ -88,13 +95,15 @@ class RawLineWalker {
       line.decoded = false;
       line.number = number;
       if (!Find(at, line)) return ScanStatus::kReadFailed;
-      if (current_ != nullptr) {
+      if (current_ != nullptr && !current_->candidate) {
+        ++skipped_;  // most lines: not worth a call
+      } else if (current_ != nullptr) {
         const ScanStatus status = Judge(*previous_, *current_, line);
         if (status != ScanStatus::kDone) return status;
       }
       previous_ = current_ != nullptr ? current_ : &none_;
       current_ = &line;
-      free_ = (free_ + 1) % 3;
+      free_ = free_ == 2 ? 0 : free_ + 1;
       at = line.next;
     }
     if (current_ == nullptr) return ScanStatus::kDone;
@@ -105,13 +114,14 @@ class RawLineWalker {
   // Before the window moves on: the lines still to be judged, or to stand beside one that is,
   // are decoded while their bytes are at hand.
   bool Load(std::uint64_t from, std::uint64_t to) {
-    if (!window_.Holds(from, to)) {
-      if (current_ != nullptr) {
-        if (current_->candidate) Decode(*previous_);
-        Decode(*current_);
-      }
+    if (window_.Holds(from, to)) return true;
+    if (current_ != nullptr) {
+      if (current_->candidate) Decode(*previous_);
+      Decode(*current_);
     }
-    return window_.Load(from, to);
+    if (!window_.Load(from, to)) return false;
+    lineEnds_.Reset(window_.At(from), from, window_.End());
+    return true;
   }
 
   // The line that starts at start: its end, the next line's start, and whether it is a
@@ -121,70 +131,52 @@ class RawLineWalker {
     const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
     if (!Load(start, limit)) return false;
     const unsigned char* bytes = window_.At(start);
-    const auto span = static_cast<std::size_t>(limit - start);
-    // The first LF, or the first other line end when one comes before it.
-    const auto rare = static_cast<std::size_t>(NextRareLineEnd(start, limit) - start);
-    const void* lf = rare > 0 ? std::memchr(bytes, '\n', rare) : nullptr;
-    const std::size_t end =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes)
-                      : rare;
-    if (end <= kShortLineBytes && (end < span || limit == size_)) {
-      line.end = start + end;
-      line.next = end < span ? line.end + encoding_.LineEndBytes(bytes, span, end) : size_;
-      line.candidate = IsCandidate(bytes, end);
+    const std::uint64_t shortEnd = std::min<std::uint64_t>(size_, start + kShortLineBytes + 1);
+    const std::uint64_t end = lineEnds_.Next(start, shortEnd);
+    if (end < shortEnd || size_ - start <= kShortLineBytes) {
+      const auto size = static_cast<std::size_t>(end - start);
+      line.end = end;
+      line.next = end < size_ ? end + encoding_.LineEndBytes(
+                                          bytes, static_cast<std::size_t>(limit - start), size)
+                              : size_;
+      line.candidate = IsCandidate(bytes, size);
       return true;
     }
     line.candidate = true;
     return FindLong(line);
   }
 
-  // The first line end other than LF in [from, to), or to. CRs are found with memchr, the
-  // paragraph separators' bytes with one search as far as the window reaches; each answer is
-  // remembered, so that a book without them is searched for them once. [from, to) must be in
-  // the window.
-  std::uint64_t NextRareLineEnd(std::uint64_t from, std::uint64_t to) {
-    const std::uint64_t end = window_.End();
-    const std::uint64_t cr = cr_.Next(from, to, end, [&](std::uint64_t at) {
-      const void* found = std::memchr(window_.At(at), '\r', static_cast<std::size_t>(end - at));
-      return found != nullptr ? at + static_cast<std::uint64_t>(
-                                         static_cast<const unsigned char*>(found) - window_.At(at))
-                              : end;
-    });
-    const ByteNeedles& separators = encoding_.paragraphSeparators();
-    if (separators.count == 0) return cr;
-    const std::uint64_t ps = ps_.Next(from, to, end, [&](std::uint64_t at) {
-      return at + FindNeedle(window_.At(at), static_cast<std::size_t>(end - at), separators);
-    });
-    return std::min(cr, ps);
-  }
-
   // Whether the rules' gate may let the line bytes[0, size) through.
   bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
     std::size_t at = 0;
-    while (at < size) {
-      char16_t first = 0;
+    char16_t first = 0;
+    // The commonest indent, U+3000, by its bytes.
+    const std::size_t spaceBytes = space_.size();
+    while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
+           bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
+      at += spaceBytes;
+    }
+    for (;;) {
+      if (at == size) return false;  // indent alone
       std::size_t length = 0;
       // What the decoding alone can tell is left to the rules.
-      if (!encoding_.FirstChar(bytes + at, size - at, &first, &length)) return true;
+      if (!FirstChar(bytes + at, size - at, &first, &length)) return true;
       if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
-    if (at == size) return false;  // indent alone
-    char16_t first = 0;
-    std::size_t length = 0;
-    encoding_.FirstChar(bytes + at, size - at, &first, &length);
     const std::size_t unitBytes = encoding_.maxUnitBytes();
-    const std::size_t minUnits = (size - at + unitBytes - 1) / unitBytes;
+    // Divided by a constant, not by the encoding's figure: this runs on every line.
+    const std::size_t minUnits = utf8_ ? (size - at + 2) / 3 : (size - at + 1) / 2;
     if (!extended::MayStartHeading(first, minUnits)) return false;
     const std::size_t window =
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
     if (!extended::NeedsShortLineTest(first)) {
       if (!extended::NeedsLongLineTest(first, minUnits)) return true;
-      if (FindNeedle(bytes + at, window, encoding_.markers()) < window) return true;
+      if (HasMarker(bytes + at, window)) return true;
       return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
     }
     const bool titleNumerals = rules_.TitleNumerals();
-    const bool markerNear = FindNeedle(bytes + at, window, encoding_.markers()) < window;
+    const bool markerNear = HasMarker(bytes + at, window);
     if (markerNear) return true;
     const unsigned char* rest = bytes + at;
     const std::size_t restSize = size - at;
@@ -195,29 +187,48 @@ class RawLineWalker {
         titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
   }
 
+  // Whether a marker begins in bytes[0, size) and ends there. The window is a few dozen bytes
+  // after a line's indent: one shorter than a vector (GBK's, Big5's) is looked through byte by
+  // byte, which costs less than a vector search's setup and its byte-by-byte tail.
+  bool HasMarker(const unsigned char* bytes, std::size_t size) const {
+    const ByteNeedles& markers = encoding_.markers();
+    if (markers.count != 1 || size > 32) return FindNeedle(bytes, size, markers) < size;
+    const ByteNeedles::Needle& marker = markers.needles[0];
+    for (std::size_t at = 0; at + marker.size <= size; ++at) {
+      if (bytes[at] == marker.bytes[0] &&
+          std::equal(marker.bytes + 1, marker.bytes + marker.size, bytes + at + 1)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The encoding's FirstChar, with the commonest first character of a UTF-8 line, three bytes
+  // that cannot be overlong or a surrogate (leads E1-EC, EE, EF), read here.
+  bool FirstChar(const unsigned char* bytes, std::size_t size, char16_t* ch,
+                 std::size_t* length) const {
+    if (utf8_ && size >= 3) {
+      const unsigned lead = bytes[0];
+      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (bytes[1] & 0xC0) == 0x80 &&
+          (bytes[2] & 0xC0) == 0x80) {
+        *ch =
+            static_cast<char16_t>((lead & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F));
+        *length = 3;
+        return true;
+      }
+    }
+    return encoding_.FirstChar(bytes, size, ch, length);
+  }
+
   // False only when bytes[0, size) surely hold no shared line's break (HasBreakNear): a TAB, three
   // spaces, or the bytes of two U+3000 in the book's code page. In GBK and Big5 those bytes may
   // also stand across two other characters; that only lets a line through.
   bool MayHoldBreak(const unsigned char* bytes, std::size_t size) const {
-    static constexpr std::string_view kIdeographicSpaces[] = {
-        {"\xE3\x80\x80\xE3\x80\x80", 6}, {"\xA1\xA1\xA1\xA1", 4}, {"\xA1\x40\xA1\x40", 4}};
-    std::string_view space;
-    switch (encoding_.codePage()) {
-      case kCodePageUtf8:
-        space = kIdeographicSpaces[0];
-        break;
-      case 936:
-        space = kIdeographicSpaces[1];
-        break;
-      case 950:
-        space = kIdeographicSpaces[2];
-        break;
-      default:
-        return true;
-    }
+    if (space_.empty()) return true;
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     return text.find('\t') != std::string_view::npos ||
-           text.find("   ") != std::string_view::npos || text.find(space) != std::string_view::npos;
+           text.find("   ") != std::string_view::npos ||
+           text.find(twoSpaces_) != std::string_view::npos;
   }
 
   // False only when the line's last character, trailing white space aside, is known and fails
@@ -246,7 +257,7 @@ class RawLineWalker {
       --start;
       char16_t ch = 0;
       std::size_t length = 0;
-      if (!encoding_.FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
+      if (!FirstChar(bytes + start, end - start, &ch, &length) || length != end - start) {
         return true;
       }
       if (!extended::IsIndentSpace(ch)) return ends(ch);
@@ -322,9 +333,9 @@ class RawLineWalker {
     Keep(std::min(units, kMaxLineText), line);
   }
 
-  // The line before a candidate: the rules only ask whether it is blank, which its first
-  // characters tell without decoding it (most are paragraphs). A stand-in text when they do,
-  // the decoded text when they do not.
+  // A line beside a candidate that the gate turns away: the rules only ask whether it is blank
+  // (line_gate.h), which its first characters tell without decoding it (most are paragraphs). A
+  // stand-in text when they do, the decoded text when they do not.
   std::u16string_view BlanknessOf(RawLine& line) {
     static constexpr char16_t kNotBlank[] = u"x";
     // Few enough characters to stay inside the text the decoding scan keeps of a line.
@@ -338,7 +349,7 @@ class RawLineWalker {
         if (at == size) return {};
         char16_t ch = 0;
         std::size_t length = 0;
-        if (!encoding_.FirstChar(bytes + at, size - at, &ch, &length)) break;
+        if (!FirstChar(bytes + at, size - at, &ch, &length)) break;
         if (!IsTrimSpace(ch)) return std::u16string_view(kNotBlank, 1);
         at += length;
       }
@@ -357,9 +368,10 @@ class RawLineWalker {
       skipped_ = 0;
     }
     Decode(line);
-    Decode(next);
-    const std::optional<extended::Match> match =
-        rules_.Next(extended::Line{line.text, BlanknessOf(previous), next.text});
+    // The line after is read whole only when the rules may find a heading in it too.
+    if (next.candidate) Decode(next);
+    const std::optional<extended::Match> match = rules_.Next(extended::Line{
+        line.text, BlanknessOf(previous), next.candidate ? next.text : BlanknessOf(next)});
     if (!match) return ScanStatus::kDone;
     const std::uint64_t offset =
         line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
@@ -380,8 +392,11 @@ class RawLineWalker {
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
   std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
-  RememberedSearch cr_;
-  RememberedSearch ps_;
+  bool utf8_;
+  // U+3000's bytes (none in a code page not listed), and twice.
+  std::string_view space_;
+  std::string twoSpaces_;
+  LineEndIndex lineEnds_;
 };
 
 }  // namespace

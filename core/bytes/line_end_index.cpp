@@ -1,0 +1,247 @@
+#include "core/bytes/line_end_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "core/sse2.h"
+
+// AVX2 only on x86 itself: WebAssembly's SSE2 emulation has no 256-bit vectors.
+#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define FENMARK_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace fenmark {
+
+bool LineEndBytes::From(const ByteNeedles& needles, LineEndBytes* ends) {
+  LineEndBytes found;
+  bool lf = false;
+  bool cr = false;
+  for (std::size_t n = 0; n < needles.count; ++n) {
+    const ByteNeedles::Needle& needle = needles.needles[n];
+    if (needle.size == 1 && needle.bytes[0] == '\n') {
+      lf = true;
+    } else if (needle.size == 1 && needle.bytes[0] == '\r') {
+      cr = true;
+    } else if (needle.size == 3 && !found.hasSeparator) {
+      found.hasSeparator = true;
+      std::copy(needle.bytes, needle.bytes + 3, found.separator);
+    } else {
+      return false;
+    }
+  }
+  if (!lf || !cr) return false;
+  *ends = found;
+  return true;
+}
+
+namespace {
+
+// Bit i of bits[i / 64] for each i in [0, size) where a line end begins and ends within limit.
+void MarkBytes(const unsigned char* bytes, std::size_t size, std::size_t limit,
+               const LineEndBytes& ends, std::uint64_t* bits) {
+  std::fill(bits, bits + (size + 63) / 64, std::uint64_t{0});
+  for (std::size_t at = 0; at < size; ++at) {
+    const unsigned char byte = bytes[at];
+    const bool found = byte == ends.lf || byte == ends.cr ||
+                       (ends.hasSeparator && byte == ends.separator[0] && limit - at >= 3 &&
+                        bytes[at + 1] == ends.separator[1] && bytes[at + 2] == ends.separator[2]);
+    if (found) bits[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+}
+
+std::uint64_t Summary(const std::uint64_t* bits, std::size_t words) {
+  std::uint64_t summary = 0;
+  for (std::size_t word = 0; word < words; ++word) {
+    summary |= std::uint64_t{bits[word] != 0} << word;
+  }
+  return summary;
+}
+
+std::uint64_t MarkWordsPlain(const unsigned char* bytes, std::size_t words,
+                             const LineEndBytes& ends, std::uint64_t* bits) {
+  MarkBytes(bytes, 64 * words, 64 * words + 2, ends, bits);
+  return Summary(bits, words);
+}
+
+// Each line end's first byte found with memchr, which libc vectorises on every processor: for
+// the processors that our vector code does not cover.
+void MarkEach(const unsigned char* bytes, std::size_t size, unsigned char byte,
+              std::uint64_t* bits) {
+  for (const unsigned char* at = bytes;
+       (at = static_cast<const unsigned char*>(
+            std::memchr(at, byte, size - static_cast<std::size_t>(at - bytes)))) != nullptr;
+       ++at) {
+    const auto i = static_cast<std::size_t>(at - bytes);
+    bits[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+}
+
+std::uint64_t MarkWordsMemchr(const unsigned char* bytes, std::size_t words,
+                              const LineEndBytes& ends, std::uint64_t* bits) {
+  const std::size_t size = 64 * words;
+  std::fill(bits, bits + words, std::uint64_t{0});
+  MarkEach(bytes, size, ends.lf, bits);
+  MarkEach(bytes, size, ends.cr, bits);
+  if (ends.hasSeparator) {
+    std::uint64_t leads[64] = {};
+    MarkEach(bytes, size, ends.separator[0], leads);
+    for (std::size_t w = 0; w < words; ++w) {
+      for (std::uint64_t lead = leads[w]; lead != 0; lead &= lead - 1) {
+        const std::size_t i = 64 * w + LowestBitOf(lead);
+        if (bytes[i + 1] == ends.separator[1] && bytes[i + 2] == ends.separator[2]) {
+          bits[w] |= std::uint64_t{1} << (i % 64);
+        }
+      }
+    }
+  }
+  return Summary(bits, words);
+}
+
+#if FENMARK_SSE2
+// Sixteen positions a vector, four vectors a word.
+std::uint64_t MarkWordsSse2(const unsigned char* bytes, std::size_t words, const LineEndBytes& ends,
+                            std::uint64_t* bits) {
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(ends.lf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(ends.cr));
+  const __m128i s0 = _mm_set1_epi8(static_cast<char>(ends.separator[0]));
+  const __m128i s1 = _mm_set1_epi8(static_cast<char>(ends.separator[1]));
+  const __m128i s2 = _mm_set1_epi8(static_cast<char>(ends.separator[2]));
+  std::uint64_t summary = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int part = 0; part < 4; ++part) {
+      const unsigned char* p = bytes + 64 * w + 16 * part;
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b0, cr));
+      if (ends.hasSeparator) {
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const __m128i separator = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(b0, s0), _mm_cmpeq_epi8(b1, s1)), _mm_cmpeq_epi8(b2, s2));
+        hits = _mm_or_si128(hits, separator);
+      }
+      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+              << (16 * part);
+    }
+    bits[w] = word;
+    summary |= std::uint64_t{word != 0} << w;
+  }
+  return summary;
+}
+#endif
+
+#if FENMARK_AVX2
+// As MarkWordsSse2, thirty-two positions a vector; the separator's comparisons only where the
+// book has one.
+template <bool kSeparator>
+__attribute__((target("avx2"))) std::uint64_t MarkWordsAvx2For(const unsigned char* bytes,
+                                                               std::size_t words,
+                                                               const LineEndBytes& ends,
+                                                               std::uint64_t* bits) {
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(ends.lf));
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(ends.cr));
+  const __m256i s0 = _mm256_set1_epi8(static_cast<char>(ends.separator[0]));
+  const __m256i s1 = _mm256_set1_epi8(static_cast<char>(ends.separator[1]));
+  const __m256i s2 = _mm256_set1_epi8(static_cast<char>(ends.separator[2]));
+  std::uint64_t summary = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int part = 0; part < 2; ++part) {
+      const unsigned char* p = bytes + 64 * w + 32 * part;
+      const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(b0, lf), _mm256_cmpeq_epi8(b0, cr));
+      if (kSeparator) {
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i separator =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, s0), _mm256_cmpeq_epi8(b1, s1)),
+                             _mm256_cmpeq_epi8(b2, s2));
+        hits = _mm256_or_si256(hits, separator);
+      }
+      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+              << (32 * part);
+    }
+    bits[w] = word;
+    summary |= std::uint64_t{word != 0} << w;
+  }
+  return summary;
+}
+
+std::uint64_t MarkWordsAvx2(const unsigned char* bytes, std::size_t words, const LineEndBytes& ends,
+                            std::uint64_t* bits) {
+  return ends.hasSeparator ? MarkWordsAvx2For<true>(bytes, words, ends, bits)
+                           : MarkWordsAvx2For<false>(bytes, words, ends, bits);
+}
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+#endif
+
+const LineEndPass kPlain{"plain", MarkWordsPlain};
+const LineEndPass kMemchr{"memchr", MarkWordsMemchr};
+#if FENMARK_SSE2
+const LineEndPass kSse2{"sse2", MarkWordsSse2};
+#endif
+#if FENMARK_AVX2
+const LineEndPass kAvx2{"avx2", MarkWordsAvx2};
+#endif
+
+}  // namespace
+
+void MarkLineEnds(const LineEndPass& pass, const unsigned char* bytes, std::size_t size,
+                  std::size_t limit, const LineEndBytes& ends, std::uint64_t* bits,
+                  std::uint64_t* summary) {
+  // The pass over every word whose bytes and the two after them are there, the rest by byte.
+  const std::size_t whole = limit >= 2 ? std::min(size, limit - 2) / 64 : 0;
+  const std::size_t words = (size + 63) / 64;
+  for (std::size_t first = 0; first < words; first += 64) {
+    const std::size_t count = std::min<std::size_t>(64, words - first);
+    const std::size_t passed = whole > first ? std::min(count, whole - first) : 0;
+    std::uint64_t marked =
+        passed > 0 ? pass.mark(bytes + 64 * first, passed, ends, bits + first) : 0;
+    if (passed < count) {
+      const std::size_t at = 64 * (first + passed);
+      MarkBytes(bytes + at, std::min(size, 64 * (first + count)) - at, limit - at, ends,
+                bits + first + passed);
+      marked |= Summary(bits + first + passed, count - passed) << passed;
+    }
+    summary[first / 64] = marked;
+  }
+}
+
+void LineEndIndex::Mark(std::uint64_t from) {
+  // Stretches start on a multiple of 64 bytes from the base, so that a walk marks each byte once.
+  from_ = base_ + (from - base_) / 64 * 64;
+  to_ = std::min<std::uint64_t>(end_, from_ + kStretchBytes);
+  // A short last stretch leaves the words past it out of the summary.
+  std::fill(std::begin(summary_), std::end(summary_), std::uint64_t{0});
+  MarkLineEnds(pass_, bytes_ + (from_ - base_), static_cast<std::size_t>(to_ - from_),
+               static_cast<std::size_t>(end_ - from_), ends_, bits_.data(), summary_);
+}
+
+const LineEndPass& BestLineEndPass() {
+#if FENMARK_AVX2
+  static const LineEndPass& best = HasAvx2() ? kAvx2 : kSse2;
+  return best;
+#elif FENMARK_SSE2
+  return kSse2;
+#else
+  return kMemchr;
+#endif
+}
+
+std::vector<LineEndPass> AvailableLineEndPasses() {
+  std::vector<LineEndPass> all{kPlain};
+  all.push_back(kMemchr);
+#if FENMARK_SSE2
+  all.push_back(kSse2);
+#endif
+#if FENMARK_AVX2
+  if (HasAvx2()) all.push_back(kAvx2);
+#endif
+  return all;
+}
+
+}  // namespace fenmark
