@@ -128,6 +128,7 @@ class RawLineWalker {
   // candidate. A long line is decoded here.
   bool Find(std::uint64_t start, RawLine& line) {
     line.start = start;
+    if (FindBlank(start, line)) return true;
     const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
     if (!Load(start, limit)) return false;
     const unsigned char* bytes = window_.At(start);
@@ -144,6 +145,25 @@ class RawLineWalker {
     }
     line.candidate = true;
     return FindLong(line);
+  }
+
+  // A blank line (LF or CR LF right at its start, half the lines of some books) whose bytes are
+  // at hand, told from those bytes alone: no search of the index, no gate, and the window is left
+  // where it is (the next line that is not blank moves it as it would have).
+  bool FindBlank(std::uint64_t start, RawLine& line) {
+    if (!window_.Holds(start, start + 1)) return false;
+    const unsigned char first = *window_.At(start);
+    std::uint64_t next = start + 1;
+    if (first == '\r') {
+      if (!window_.Holds(start, start + 2) || window_.At(start)[1] != '\n') return false;
+      next = start + 2;
+    } else if (first != '\n') {
+      return false;
+    }
+    line.end = start;
+    line.next = next;
+    line.candidate = false;
+    return true;
   }
 
   // Whether the rules' gate may let the line bytes[0, size) through.
