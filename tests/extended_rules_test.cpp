@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,8 +257,9 @@ struct Found {
   Level level;
 };
 
-std::vector<Found> Scan(const std::vector<std::u16string>& book, bool wantsWholeBook = false) {
-  Rules rules;
+std::vector<Found> Scan(const std::vector<std::u16string>& book, bool wantsWholeBook = false,
+                        Options options = {}) {
+  Rules rules(options);
   auto line = [&](std::size_t i) {
     return Line{book[i], i > 0 ? std::u16string_view(book[i - 1]) : std::u16string_view(),
                 i + 1 < book.size() ? std::u16string_view(book[i + 1]) : std::u16string_view()};
@@ -462,6 +464,99 @@ TEST(ExtendedSchemeTest, LevelsAndRepeatedVolumes) {
   EXPECT_EQ(Show(found[3].heading), Show(u"第一卷 风起"));  // after a chapter it marks a new place
   EXPECT_EQ(found[4].level, Level::kVolume);
   EXPECT_EQ(found[5].level, Level::kChapter);
+}
+
+// A book whose given lines (a heading, a section, or a block of lines joined by \n) each stand
+// between blank lines, followed by six paragraphs set as body says.
+std::vector<std::u16string> SetOffBook(const std::vector<std::u16string>& lines,
+                                       const std::u16string& body) {
+  std::vector<std::u16string> book;
+  for (const std::u16string& block : lines) {
+    book.emplace_back();
+    for (std::size_t from = 0;;) {
+      const std::size_t end = std::min(block.find(u'\n', from), block.size());
+      book.push_back(block.substr(from, end - from));
+      if (end == block.size()) break;
+      from = end + 1;
+    }
+    book.emplace_back();
+    for (int p = 0; p < 6; ++p) book.push_back(body + u"日子如流水，一天又过去了。");
+  }
+  return book;
+}
+
+// Sections under one chapter: numbered lines in sequence, far apart, set off as the chapter
+// headings are (flush, between blank lines) while the body is indented. Lists, lines indented
+// like the body, two lines alone or out of sequence, a body set like the headings are no
+// sections.
+TEST(ExtendedSchemeTest, SectionsInsideOneChapter) {
+  const std::u16string indent = u"\u3000\u3000";
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> sections;  // between 三、丙 and 四、丁
+    std::u16string body;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"set off as headings",
+       {u"1．反动的社会主义", u"2．保守的社会主义", u"3．空想的社会主义"},
+       indent,
+       true},
+      {"indented like the body",
+       {indent + u"1．反动的社会主义", indent + u"2．保守的社会主义",
+        indent + u"3．空想的社会主义"},
+       indent,
+       false},
+      {"two only", {u"1．反动的社会主义", u"2．保守的社会主义"}, indent, false},
+      {"out of sequence",
+       {u"1．反动的社会主义", u"3．保守的社会主义", u"4．空想的社会主义"},
+       indent,
+       false},
+      {"a list of consecutive lines",
+       {u"1．带上干粮\n2．带上水\n3．带上刀\n4．带上绳子"},
+       indent,
+       false},
+      {"body set like the headings",
+       {u"1．反动的社会主义", u"2．保守的社会主义", u"3．空想的社会主义"},
+       u"",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool di : {false, true}) {
+      std::vector<std::u16string> lines;
+      const std::vector<std::u16string> chapters =
+          di ? std::vector<std::u16string>{u"第一章 甲", u"第二章 乙", u"第三章 丙", u"第四章 丁"}
+             : std::vector<std::u16string>{u"一、甲", u"二、乙", u"三、丙", u"四、丁"};
+      lines.insert(lines.end(), chapters.begin(), chapters.end() - 1);
+      lines.insert(lines.end(), c.sections.begin(), c.sections.end());
+      lines.push_back(chapters.back());
+      std::vector<std::string> expected;
+      for (const std::u16string& chapter : chapters) {
+        expected.push_back(Show(chapter));
+        if (c.taken && chapter == chapters[2]) {
+          for (const std::u16string& section : c.sections)
+            expected.push_back(Show(section) + " /section");
+        }
+      }
+      std::vector<std::string> shown;
+      for (const Found& f : Scan(SetOffBook(lines, c.body)))
+        shown.push_back(Show(f.heading) + (f.level == Level::kSection ? " /section" : ""));
+      EXPECT_EQ(shown, expected) << (di ? "第 chapters" : "numbered chapters");
+    }
+  }
+  Options off;
+  off.sections = false;
+  std::vector<std::u16string> lines = {u"一、甲",
+                                       u"二、乙",
+                                       u"三、丙",
+                                       u"1．反动的社会主义",
+                                       u"2．保守的社会主义",
+                                       u"3．空想的社会主义",
+                                       u"四、丁"};
+  const std::vector<std::u16string> book = SetOffBook(lines, indent);
+  EXPECT_EQ(Scan(book).size(), 7u);
+  EXPECT_EQ(Scan(book, false, off).size(), 4u);
 }
 
 // A book with no other scheme whose chapters are short lines between blank lines.

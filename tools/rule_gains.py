@@ -11,7 +11,7 @@ gains on are those whose hits fall or whose false headings rise without it. Prin
 import argparse, csv, os, re, subprocess
 
 RULES = ['indent', 'wide', 'guards', 'decorations', 'prologue', 'numbered', 'shared',
-         'standalone', 'spacing', 'contents', 'late']
+         'standalone', 'spacing', 'contents', 'late', 'sections']
 LINE = re.compile(r'^(\S+)\texpected (\d+)\thits (\d+)\tfalse (\d+)\tentries (\d+)$')
 
 

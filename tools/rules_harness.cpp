@@ -6,8 +6,8 @@
 //                 [--forms] [--scheme] [--guards] [--bench N] BOOK
 //
 // --off switches rules off by name (indent, wide, guards, decorations, prologue, numbered,
-// shared, standalone, spacing, contents, late) to measure each one's gain; --forms adds each
-// heading's shape to its entry;
+// shared, standalone, spacing, contents, late, sections) to measure each one's gain; --forms adds
+// each heading's shape to its entry;
 // --scheme prints the shapes the book's scheme takes (to stderr); --guards prints, instead of the
 // headings, the lines a named guard turned away, with the guard; --bench N times N scans of the
 // decoded book against the legacy 第 scan and prints the figures instead.
@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
       {"prologue", &Options::prologue},  {"numbered", &Options::numbered},
       {"shared", &Options::sharedLine},  {"standalone", &Options::standalone},
       {"spacing", &Options::spacing},    {"contents", &Options::frontContents},
-      {"late", &Options::lateSchemes}};
+      {"late", &Options::lateSchemes},   {"sections", &Options::sections}};
   for (std::string name; std::getline(offs, name, ',');) {
     const auto* rule = std::find_if(std::begin(kRules), std::end(kRules),
                                     [&](const auto& r) { return name == r.first; });

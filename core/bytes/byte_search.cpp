@@ -48,7 +48,6 @@ using vector_search::FindTallyingSse2;
 #if FENMARK_AVX2
 using vector_search::FindNeedleAvx2;
 using vector_search::FindTallyingAvx2;
-using vector_search::HasAvx2;
 #endif
 
 const ByteSearch kPlain{"plain", FindNeedlePlain, FindTallyingPlain};

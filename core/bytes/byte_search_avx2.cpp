@@ -185,9 +185,9 @@ std::size_t FindTallyingAvx2(const unsigned char* bytes, std::size_t size,
   return FindTallyingWith<TallyEdgesAvx2>(bytes, size, needles, tally);
 }
 
-bool HasAvx2() {
+}  // namespace fenmark::vector_search
+
+bool fenmark::HasAvx2() {
   return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
-
-}  // namespace fenmark::vector_search
 #endif

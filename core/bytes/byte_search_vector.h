@@ -4,45 +4,16 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "core/bytes/bits.h"
 #include "core/bytes/byte_search.h"
 #include "core/sse2.h"
 
-// AVX2 only on x86 itself: WebAssembly's SSE2 emulation has no 256-bit vectors.
-#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__))
-#define FENMARK_AVX2 1
-#include <immintrin.h>
-#endif
-
-#if FENMARK_SSE2 && defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 #if FENMARK_SSE2
 namespace fenmark::vector_search {
-
-inline unsigned LowestBit(std::uint64_t mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long bit;
-  _BitScanForward64(&bit, mask);
-  return bit;
-#else
-  return static_cast<unsigned>(__builtin_ctzll(mask));
-#endif
-}
-
-inline unsigned CountBits(std::uint64_t mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  return static_cast<unsigned>(std::bitset<64>(mask).count());
-#else
-  return static_cast<unsigned>(__builtin_popcountll(mask));
-#endif
-}
 
 // Tallies a step of bits bytes, given as bit masks of its LFs, its CRs and the positions where
 // a needle begins: up to the first such position, which goes to *first, or whole when there is
@@ -144,8 +115,6 @@ std::size_t FindNeedleSse2(const unsigned char* bytes, std::size_t size,
 std::size_t FindTallyingSse2(const unsigned char* bytes, std::size_t size,
                              const ByteNeedles& needles, LineEndTally& tally);
 #if FENMARK_AVX2
-// Built for AVX2 whatever the baseline; used only where HasAvx2.
-bool HasAvx2();
 std::size_t FindNeedleAvx2(const unsigned char* bytes, std::size_t size,
                            const ByteNeedles& needles);
 std::size_t FindTallyingAvx2(const unsigned char* bytes, std::size_t size,

@@ -6,13 +6,6 @@
 
 #include "core/sse2.h"
 
-// AVX2 only on x86 itself: WebAssembly's SSE2 emulation has no 256-bit vectors.
-#if FENMARK_SSE2 && (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__))
-#define FENMARK_AVX2 1
-#include <immintrin.h>
-#endif
-
 namespace fenmark {
 
 bool LineEndBytes::From(const ByteNeedles& needles, LineEndBytes* ends) {
@@ -90,7 +83,7 @@ std::uint64_t MarkWordsMemchr(const unsigned char* bytes, std::size_t words,
     MarkEach(bytes, size, ends.separator[0], leads);
     for (std::size_t w = 0; w < words; ++w) {
       for (std::uint64_t lead = leads[w]; lead != 0; lead &= lead - 1) {
-        const std::size_t i = 64 * w + LowestBitOf(lead);
+        const std::size_t i = 64 * w + LowestBit(lead);
         if (bytes[i + 1] == ends.separator[1] && bytes[i + 2] == ends.separator[2]) {
           bits[w] |= std::uint64_t{1} << (i % 64);
         }
@@ -176,7 +169,6 @@ std::uint64_t MarkWordsAvx2(const unsigned char* bytes, std::size_t words, const
                            : MarkWordsAvx2For<false>(bytes, words, ends, bits);
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 #endif
 
 const LineEndPass kPlain{"plain", MarkWordsPlain};

@@ -9,24 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
+#include "core/bytes/bits.h"
 #include "core/bytes/byte_search.h"
 
 namespace fenmark {
-
-// The index of the lowest set bit of bits, which is not 0.
-inline unsigned LowestBitOf(std::uint64_t bits) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long bit;
-  _BitScanForward64(&bit, bits);
-  return bit;
-#else
-  return static_cast<unsigned>(__builtin_ctzll(bits));
-#endif
-}
 
 // The line ends a pass marks: LF, CR (each one byte) and a separator of three bytes or none.
 struct LineEndBytes {
@@ -106,14 +92,14 @@ class LineEndIndex {
       word = NextMarkedWord(word + 1);
       if (word == kWords) return to;
     }
-    const std::uint64_t found = from_ + word * 64 + LowestBitOf(bits != 0 ? bits : bits_[word]);
+    const std::uint64_t found = from_ + word * 64 + LowestBit(bits != 0 ? bits : bits_[word]);
     return found < to ? found : to;
   }
   // The first word from word on that holds a mark, or kWords.
   std::size_t NextMarkedWord(std::size_t word) const {
     while (word < kWords) {
       const std::uint64_t marked = summary_[word / 64] & (~std::uint64_t{0} << (word % 64));
-      if (marked != 0) return word / 64 * 64 + LowestBitOf(marked);
+      if (marked != 0) return word / 64 * 64 + LowestBit(marked);
       word = (word / 64 + 1) * 64;
     }
     return kWords;

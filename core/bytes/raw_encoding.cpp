@@ -64,8 +64,7 @@ RawEncoding::RawEncoding(unsigned codePage)
   const unsigned char lf = '\n';
   const unsigned char cr = '\r';
   ready_ = lineEnds_.Add(&lf, 1) && lineEnds_.Add(&cr, 1) &&
-           AddAll(lineEnds_, EncodingsOf(codePage, u'\u2029')) && rareLineEnds_.Add(&cr, 1) &&
-           AddAll(rareLineEnds_, EncodingsOf(codePage, u'\u2029')) &&
+           AddAll(lineEnds_, EncodingsOf(codePage, u'\u2029')) &&
            AddAll(paragraphSeparators_, EncodingsOf(codePage, u'\u2029')) &&
            AddAll(markers_, EncodingsOf(codePage, kHeadingMarker)) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'\u2029')) &&

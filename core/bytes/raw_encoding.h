@@ -25,8 +25,6 @@ class RawEncoding {
   std::size_t maxUnitBytes() const { return maxUnitBytes_; }
   // LF, CR and the paragraph separator.
   const ByteNeedles& lineEnds() const { return lineEnds_; }
-  // The line ends but LF, which most books never hold.
-  const ByteNeedles& rareLineEnds() const { return rareLineEnds_; }
   // The paragraph separator's bytes (none in GBK and Big5).
   const ByteNeedles& paragraphSeparators() const { return paragraphSeparators_; }
   // The bytes of the line end at bytes[at], one found by lineEnds (CR LF as one), within size.
@@ -78,7 +76,6 @@ class RawEncoding {
   unsigned codePage_;
   std::size_t maxUnitBytes_;
   ByteNeedles lineEnds_;
-  ByteNeedles rareLineEnds_;
   ByteNeedles paragraphSeparators_;
   ByteNeedles markers_;
   ByteNeedles leadIns_;  // the lead-ins of more than one byte

@@ -125,6 +125,7 @@ struct Options {
   bool frontContents = true;  // a contents list at the front is not a run of headings
   bool spacing = true;        // numbered lines close together are a list; parts restart at 1
   bool lateSchemes = true;    // a numbered or title-numeral scheme that begins past the sample
+  bool sections = true;       // numbered lines set off as headings inside one chapter: sections
 };
 
 }  // namespace fenmark::extended

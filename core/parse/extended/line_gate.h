@@ -21,7 +21,9 @@
 // Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
 // standalone spread, which reads only its length and its neighbours); Rules::Next classifies only
 // lines of kinds 1-5. The first pass (Observe) needs every line of the sample for the
-// standalone spread's line count; a pre-filter may hand it blank and long lines as counts only.
+// standalone spread's line count and for the body text's indentation (whether a line that is no
+// candidate starts with white space: sections are set off unlike the body); a pre-filter may hand
+// it blank lines as counts only, and long lines by their first unit.
 #pragma once
 
 #include <algorithm>

@@ -14,6 +14,8 @@ inline bool IsIndentSpace(char16_t ch) {
 }
 static_assert(lexicon::kIndentSpaces == u" \u3000\t\u00A0", "IsIndentSpace tests the same marks");
 
+inline bool IsIndented(std::u16string_view text) { return !text.empty() && IsIndentSpace(text[0]); }
+
 inline std::size_t SkipIndent(std::u16string_view text, std::size_t from = 0) {
   while (from < text.size() && IsIndentSpace(text[from])) ++from;
   return from;

@@ -44,13 +44,18 @@ Candidate ClassifyInPlace(const Line& line, const Options& options, bool numbere
   return found;
 }
 
+Setting SettingOf(const Line& line) {
+  return {IsIndented(line.text), IsBlankLine(line.previous) && IsBlankLine(line.next)};
+}
+
 }  // namespace
 
 bool Rules::Tally(const Line& line) {
   const Candidate found = ClassifyInPlace(line, options_, true, lastDi_);
+  candidate_ = found.form != Form::kNone;
   if (found.form == Form::kNone) return false;
   if (found.form == Form::kDi && found.level == Level::kChapter) lastDi_ = found.number;
-  tally_.Add(found, observed_);
+  tally_.Add(found, observed_, SettingOf(line));
   if (options_.frontContents)
     contents_.Add(observed_, line.text.substr(found.begin, found.end - found.begin));
   return found.form == Form::kDi || found.form == Form::kPrologue;
@@ -84,11 +89,12 @@ void Rules::Resolve(bool taken) {
   pendingRun_ = SchemeTally::kNoRun;
 }
 
-std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, bool* adopted) {
+std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, Setting setting,
+                                  bool* adopted) {
   *adopted = false;
   const std::size_t run = tally_.RunOf(found);
   const std::size_t before = run == SchemeTally::kNoRun ? 0 : tally_.StepsOf(run);
-  tally_.Add(found, at);
+  tally_.Add(found, at, setting);
   if (run == SchemeTally::kNoRun) return 0;
   // The same evidence as in the sample: the tally of the lines so far makes it the scheme.
   const Scheme now = tally_.Decide();
@@ -122,6 +128,18 @@ std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
   return Match{begin, begin + title.size(), Level::kChapter};
 }
 
+bool Rules::IsSection(const Candidate& found, const Line& line) {
+  const auto form = static_cast<std::size_t>(found.form);
+  if (!scheme_.sectionForms[form] || scheme_.forms[form]) return false;
+  const Setting setting = SettingOf(line);
+  // Apart from the last line of a section's shape, as in the tally: the chapter heading just
+  // before the first section is of another shape.
+  const bool apart = lastSectionShape_ == 0 || judged_ - lastSectionShape_ > kMaxListGap;
+  lastSectionShape_ = judged_;
+  return setting.blankAround && setting.indented == scheme_.sectionIndented && apart &&
+         found.number == lastSection_ + 1;
+}
+
 std::optional<Match> Rules::Judge(const Line& line) {
   const std::size_t at = judged_ - 1;
   const bool late = late_ && at >= observed_;
@@ -133,13 +151,20 @@ std::optional<Match> Rules::Judge(const Line& line) {
   const bool arabic = IsArabicForm(found.form);
   bool inScheme = scheme_.Accepts(found);
   const bool numbered = IsNumberedForm(found.form);
+  // Sections of a chapter, in their sequence, set off as the book sets them off.
+  if (numbered && IsSection(found, line)) {
+    lastNumbered_ = judged_;
+    seenNumbered_ = true;
+    lastSection_ = found.number;
+    return Match{found.begin, found.end, Level::kSection};
+  }
   std::uint32_t pending = 0;
   if (late && !inScheme && (numbered || found.form == Form::kTitleNumeral)) {
     bool adopted = false;
-    pending = LateEvidence(found, at, &adopted);
+    pending = LateEvidence(found, at, SettingOf(line), &adopted);
     inScheme = adopted;
   } else if (late) {
-    tally_.Add(found, at);
+    tally_.Add(found, at, SettingOf(line));
   }
   const bool inList =
       options_.spacing && numbered && seenNumbered_ && judged_ - lastNumbered_ <= kMaxListGap;
@@ -174,6 +199,7 @@ std::optional<Match> Rules::Judge(const Line& line) {
   }
   if (numbered && scheme_.numberedSections) return Match{found.begin, found.end, Level::kSection};
   if (found.level == Level::kSection) return Match{found.begin, found.end, found.level};
+  lastSection_ = 0;
   if (found.level == Level::kVolume) {
     if (heading == volume_) return std::nullopt;
     volume_.assign(heading);

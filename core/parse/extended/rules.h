@@ -21,6 +21,7 @@
 #include "core/parse/extended/front_contents.h"
 #include "core/parse/extended/heading_types.h"
 #include "core/parse/extended/line_gate.h"
+#include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/scheme.h"
 #include "core/parse/extended/standalone.h"
 
@@ -28,7 +29,8 @@ namespace fenmark::extended {
 
 class Rules {
  public:
-  explicit Rules(Options options = {}) : options_(options), tally_(options.spacing) {}
+  explicit Rules(Options options = {})
+      : options_(options), tally_(options.spacing, options.sections) {}
 
   // Pass 1: every line that starts in the first kSchemeSampleBytes of the book, in order; then,
   // when WantsWholeBook, every further line of the book. Returns whether Next may take the line
@@ -38,6 +40,7 @@ class Rules {
     const bool widest = MayHoldHeading(line.text, true);
     const bool gate = options_.numbered ? widest : MayHoldHeading(line.text, false);
     const bool heading = gate && Tally(line);
+    if ((!gate || !candidate_) && !IsBlankLine(line.text)) tally_.AddBody(IsIndented(line.text));
     bool title = false;
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
@@ -111,7 +114,10 @@ class Rules {
   // A numbered or title-numeral candidate past the sample, outside the scheme, tallied: whether
   // its shape now is the book's scheme (it is taken), or else the pending run it belongs to (0
   // for none).
-  std::uint32_t LateEvidence(const Candidate& found, std::size_t at, bool* adopted);
+  std::uint32_t LateEvidence(const Candidate& found, std::size_t at, Setting setting,
+                             bool* adopted);
+  // A numbered line of a section shape that stands as the scheme's sections do.
+  bool IsSection(const Candidate& found, const Line& line);
   void Resolve(bool taken);
 
   Options options_;
@@ -142,6 +148,9 @@ class Rules {
   // The number of the last 第 chapter of the pass: the next one needs no blank line.
   std::int64_t lastDi_ = -1;
   bool seenNumbered_ = false;
+  bool candidate_ = false;            // the line Tally looked at had a heading's shape
+  std::int64_t lastSection_ = 0;      // the last section's number in the current chapter
+  std::size_t lastSectionShape_ = 0;  // the line after the last line of a section's shape
   Guard rejected_ = Guard::kNone;
   // Past the sample: whether a scheme may still begin, the run pending (its id, the matches
   // given before it began) and the verdict on the last run resolved.

@@ -19,6 +19,14 @@ constexpr std::size_t kMinSectionedChapters = 2;
 constexpr std::size_t kMinStepsOfAnotherStem = 2;
 // Stems followed at most; a book has one or two.
 constexpr std::size_t kMaxStems = 16;
+// Numbered lines in sequence under one chapter heading that make a scheme of sections, each set
+// off by blank lines, indented as the chapter headings are and not as the body text, and
+// standing more than kMaxListGap lines from the last numbered line: a list's items stand closer
+// or are indented like its paragraphs, and two such lines may be a pair of quoted titles.
+constexpr std::size_t kMinSectionSteps = 3;
+// The body text is set one way when this share of its lines is (in tenths): a book that indents
+// its paragraphs indents nearly all, the few others are its title, notes, verse.
+constexpr std::size_t kBodyShareTenths = 9;
 
 constexpr std::size_t Index(Form form) { return static_cast<std::size_t>(form); }
 
@@ -63,7 +71,51 @@ void SchemeTally::Count(Run& run, std::int64_t number, std::int64_t lastAny, std
   run.lastLine = line;
 }
 
-void SchemeTally::Add(const Candidate& candidate, std::size_t line) {
+void SchemeTally::CountSection(SectionRun& run, std::int64_t number, std::size_t line,
+                               Setting setting) const {
+  const bool apart = !run.seen || line - run.lastLine > kMaxListGap;
+  run.seen = true;
+  run.lastLine = line;
+  // Items of a list, lines set like the paragraphs: no evidence either way.
+  if (!setting.blankAround || !apart) return;
+  if (number == run.last + 1 && (run.steps == 0 || setting.indented == run.indented)) {
+    ++run.steps;
+    run.last = number;
+    run.indented = setting.indented;
+  } else {
+    run.broken = true;
+  }
+}
+
+void SchemeTally::Close(SectionRun& run, bool nextHeadingIndented) {
+  if (run.steps >= kMinSectionSteps && !run.broken && run.indented == run.headingIndented) {
+    ++run.runs;
+    if (run.indented) ++run.indentedRuns;
+  } else if (run.broken || run.steps >= kMinSectionSteps) {
+    ++run.brokenRuns;
+  }
+  run.last = 0;
+  run.steps = 0;
+  run.broken = false;
+  run.headingIndented = nextHeadingIndented;
+}
+
+void SchemeTally::CloseSections(bool headingIndented, Form heading) {
+  for (std::size_t f = 0; f < sectionRuns_.size(); ++f) {
+    if (f != Index(heading)) Close(sectionRuns_[f], headingIndented);
+  }
+}
+
+void SchemeTally::Add(const Candidate& candidate, std::size_t line, Setting setting) {
+  if (sections_) {
+    const bool numbered = IsNumberedForm(candidate.form);
+    if (numbered || candidate.form == Form::kDi || candidate.form == Form::kJuan) {
+      // A heading of another shape begins a chapter; a number of the same shape goes on.
+      CloseSections(setting.indented, candidate.form);
+      if (numbered)
+        CountSection(sectionRuns_[Index(candidate.form)], candidate.number, line, setting);
+    }
+  }
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
   if (candidate.form == Form::kDi) {
@@ -122,6 +174,22 @@ Scheme SchemeTally::Decide() const {
   // Numbers beginning again after two 第 chapters or more: the chapters' sections.
   scheme.numberedSections = scheme.forms.any() && diChapterParts_ >= kMinSectionedChapters;
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
+  // Numbered lines set off as the chapter headings are, in sequence inside chapters, never set
+  // off so out of sequence, in a book whose body text is set the other way: its sections.
+  const std::size_t body = indentedBody_ + flushBody_;
+  const bool chapters = scheme.forms.any() || scheme.diChapters;
+  for (std::size_t f = 0; sections_ && chapters && f < sectionRuns_.size(); ++f) {
+    SectionRun run = sectionRuns_[f];
+    Close(run, false);
+    if (scheme.forms[f] || run.runs == 0 || run.brokenRuns > 0 ||
+        (run.indentedRuns != 0 && run.indentedRuns != run.runs))
+      continue;
+    const bool indented = run.indentedRuns > 0;
+    const std::size_t setOtherWay = indented ? flushBody_ : indentedBody_;
+    if (10 * setOtherWay < kBodyShareTenths * body) continue;
+    scheme.sectionForms.set(f);
+    scheme.sectionIndented = indented;
+  }
   for (const Stem& stem : stems_) {
     if (stem.run.steps >= kMinSteps) scheme.stems.push_back(stem.title);
   }

@@ -25,9 +25,13 @@ struct Scheme {
   bool standalone = false;            // standalone title lines are its chapters
   // Its numbered headings begin again at 1 after 第 chapters: they are those chapters' sections.
   bool numberedSections = false;
+  // Numbered shapes whose lines are sections inside chapters of another scheme, each set off
+  // like the chapter headings (indented as sectionIndented says, a blank line on both sides).
+  std::bitset<static_cast<std::size_t>(Form::kCount)> sectionForms;
+  bool sectionIndented = false;
 
   bool Accepts(const Candidate& candidate) const;
-  bool HasNumbered() const { return forms.any() || !stems.empty(); }
+  bool HasNumbered() const { return forms.any() || sectionForms.any() || !stems.empty(); }
   // No scheme of its own: neither 第 chapters nor numbered or named shapes.
   bool IsEmpty() const { return !diChapters && !HasNumbered(); }
 };
@@ -37,12 +41,23 @@ struct Scheme {
 // while a chapter holds more than two paragraphs.
 inline constexpr std::size_t kMaxListGap = 5;
 
+// How a line stands among its neighbours: what tells a section heading from a list item or a
+// paragraph indented like the body text.
+struct Setting {
+  bool indented = false;     // white space at the line start
+  bool blankAround = false;  // a blank line before it and after it
+};
+
 // Counts the candidates of the sample, in order; line is the candidate's line number.
 class SchemeTally {
  public:
-  // spacing: a step must stand apart from the last number, and 1 may begin a part.
-  explicit SchemeTally(bool spacing = true) : spacing_(spacing) {}
-  void Add(const Candidate& candidate, std::size_t line);
+  // spacing: a step must stand apart from the last number, and 1 may begin a part; sections:
+  // numbered lines set off inside chapters of another scheme may be its sections.
+  explicit SchemeTally(bool spacing = true, bool sections = true)
+      : spacing_(spacing), sections_(sections) {}
+  void Add(const Candidate& candidate, std::size_t line, Setting setting = {});
+  // A line of text that is no candidate and not blank: the body's indentation.
+  void AddBody(bool indented) { ++(indented ? indentedBody_ : flushBody_); }
   Scheme Decide() const;
   std::size_t diHeadings() const { return diHeadings_; }
   // The run a numbered or title-numeral candidate counts in (kNoRun for any other, or for a stem
@@ -66,8 +81,27 @@ class SchemeTally {
     bool firstIsOne = false;  // its first number was 1
   };
 
+  // Numbered lines of one shape inside the current chapter, each set off by blank lines and
+  // standing apart: 1, 2, 3 … in sequence under one chapter heading of another shape.
+  struct SectionRun {
+    std::int64_t last = 0;
+    std::size_t lastLine = 0;
+    bool seen = false;
+    std::size_t steps = 0;
+    bool indented = false;         // the steps' lines; all alike, or the run is broken
+    bool headingIndented = false;  // the line of the chapter heading the run is under
+    bool broken = false;           // a line set off like them out of sequence, or set off otherwise
+    std::size_t runs = 0;          // chapters whose lines made the steps
+    std::size_t brokenRuns = 0;
+    std::size_t indentedRuns = 0;
+  };
   void Count(Run& run, std::int64_t number, std::int64_t lastAny, std::size_t line,
              bool partBegins) const;
+  void CountSection(SectionRun& run, std::int64_t number, std::size_t line, Setting setting) const;
+  // A chapter heading (heading its shape): the run of each other numbered shape closes, and the
+  // next one is under this heading.
+  void CloseSections(bool headingIndented, Form heading);
+  static void Close(SectionRun& run, bool nextHeadingIndented);
 
   std::array<Run, static_cast<std::size_t>(Form::kCount)> runs_{};
   std::vector<Stem> stems_;
@@ -82,6 +116,10 @@ class SchemeTally {
   bool diSinceNumbered_ = false;
   Level lastDiLevel_ = Level::kChapter;
   std::size_t siteLeads_ = 0;
+  bool sections_;
+  std::array<SectionRun, static_cast<std::size_t>(Form::kCount)> sectionRuns_{};
+  std::size_t indentedBody_ = 0;
+  std::size_t flushBody_ = 0;
 };
 
 }  // namespace fenmark::extended
