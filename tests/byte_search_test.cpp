@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/bytes/needle_near.h"
 #include "core/bytes/raw_encoding.h"
 #include "core/codecs/codepages.h"
 #include "core/decode/block_codec.h"
@@ -55,6 +57,37 @@ TEST(ByteSearch, EveryImplementationFindsWhatThePlainOneFinds) {
         ASSERT_EQ(search.find(bytes, size, needles), expected)
             << search.name << ", " << size << " bytes at offset " << offset;
       }
+    }
+  }
+}
+
+TEST(ByteSearch, TheNeedleNearAStartIsWhatThePlainLoopFinds) {
+  // The vector test reads past the window, as far as it is told it may: a needle there, or one
+  // that the window's end cuts, is none; every window length up to the most positions and past
+  // them, every needle length, every alignment, the bytes after the window just enough or more.
+  const std::string needles[] = {"\xE7\xAC\xAC", "\xB5\xDA", "a"};
+  std::mt19937 random(23);
+  const std::string alphabet =
+      "\xE7\xAC\xB5\xDA"
+      "ab";
+  std::vector<unsigned char> storage(kNearPositions + 40);
+  for (const std::string& text : needles) {
+    ByteNeedles::Needle needle;
+    needle.size = text.size();
+    std::memcpy(needle.bytes, text.data(), text.size());
+    for (int round = 0; round < 20000; ++round) {
+      const std::size_t offset = random() % 16;
+      const std::size_t size = random() % (kNearPositions + needle.size + 4);
+      for (unsigned char& byte : storage) {
+        byte = static_cast<unsigned char>(alphabet[random() % alphabet.size()]);
+      }
+      const std::size_t readable = std::min(storage.size() - offset, size + random() % 40);
+      if (readable < size) continue;
+      const unsigned char* bytes = storage.data() + offset;
+      ASSERT_EQ(HasNeedleNear(bytes, size, readable, needle),
+                HasNeedleNearPlain(bytes, size, needle))
+          << text.size() << "-byte needle, " << size << " bytes at offset " << offset << ", "
+          << readable << " readable";
     }
   }
 }

@@ -255,6 +255,24 @@ TEST(RawScan, HeadingsAllThroughABookOfManyWindows) {
   ExpectSameInEveryCodec(text, "headings through many windows");
 }
 
+TEST(RawScan, RunsOfBlankLinesAcrossWindowMoves) {
+  // Blank lines are told from their first bytes without moving the window: runs of them of every
+  // length up to a dozen, LF and CR LF (and a lone CR, which is no blank line's CR LF), before
+  // and after headings and short titles, spread so that moves fall inside runs and between a
+  // heading and the blank line after it.
+  const std::u16string ends[] = {u"\n", u"\r\n", u"\r"};
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 600 * 1024; ++i) {
+    const std::u16string& end = ends[i % 3];
+    std::u16string number;
+    for (const char digit : std::to_string(i + 1)) number += static_cast<char16_t>(digit);
+    text += (i % 2 == 0 ? u"第" + number + u"章 风起" : u"星野变 " + number) + end;
+    for (std::size_t blank = 0; blank < i % 13; ++blank) text += ends[(i + blank) % 2];
+    text += u"　　" + Repeat(u"他走了很远。", 10 + i % 53) + end;
+  }
+  ExpectSameInEveryCodec(text, "runs of blank lines");
+}
+
 TEST(RawScan, SchemeThatBeginsPastTheSample) {
   // A 第 book whose last volume takes title-numeral headings past the sample: the new scheme's
   // first lines wait until its steps are made, the headings after a run that never makes them

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bytes/line_end_index.h"
+#include "core/bytes/needle_near.h"
 #include "core/bytes/raw_text.h"
 #include "core/decode/block_decoder.h"
 #include "core/parse/extended/line_gate.h"
@@ -47,6 +48,43 @@ std::string_view IdeographicSpace(unsigned codePage) {
   }
 }
 
+// GBK and Big5: bit (lead - 0x80) * 0x100 + trail for each pair of bytes that the decoder reads
+// as a character which the gate turns away at the start of a long line (no indent, no heading
+// starter). Asked of the first pair after a line's indent, it answers for most lines of a book
+// without the decoder's table or the gate's; built once a code page from the two of them.
+using LongLineRejects = std::vector<std::uint64_t>;
+
+LongLineRejects MakeLongLineRejects(const RawEncoding& encoding) {
+  LongLineRejects bits(0x80 * 0x100 / 64);
+  for (std::size_t pair = 0; pair < 0x80 * 0x100; ++pair) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(0x80 + pair / 0x100),
+                                    static_cast<unsigned char>(pair % 0x100)};
+    char16_t ch = 0;
+    std::size_t length = 0;
+    if (encoding.FirstChar(bytes, 2, &ch, &length) && length == 2 && !extended::IsIndentSpace(ch) &&
+        !extended::MayStartHeading(ch, extended::kMaxHeadingUnits + 1)) {
+      bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    }
+  }
+  return bits;
+}
+
+// The table of the book's code page; null for UTF-8.
+const LongLineRejects* LongLineRejectsOf(const RawEncoding& encoding) {
+  switch (encoding.codePage()) {
+    case kCodePageGbk: {
+      static const LongLineRejects gbk = MakeLongLineRejects(encoding);
+      return &gbk;
+    }
+    case kCodePageBig5: {
+      static const LongLineRejects big5 = MakeLongLineRejects(encoding);
+      return &big5;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 struct RawLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;   // its line end's first byte, or the book's end
@@ -74,7 +112,8 @@ class RawLineWalker {
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
         twoSpaces_(std::string(space_) + std::string(space_)),
-        lineEnds_(LineEndsOf(encoding)) {
+        lineEnds_(LineEndsOf(encoding)),
+        longLineRejects_(LongLineRejectsOf(encoding)) {
     none_.decoded = true;
     // A book in memory is at hand whole from the start.
     if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
@@ -128,6 +167,7 @@ class RawLineWalker {
   // candidate. A long line is decoded here.
   bool Find(std::uint64_t start, RawLine& line) {
     line.start = start;
+    if (FindBlank(start, line)) return true;
     const std::uint64_t limit = std::min<std::uint64_t>(size_, start + kBlockBytes);
     if (!Load(start, limit)) return false;
     const unsigned char* bytes = window_.At(start);
@@ -139,15 +179,35 @@ class RawLineWalker {
       line.next = end < size_ ? end + encoding_.LineEndBytes(
                                           bytes, static_cast<std::size_t>(limit - start), size)
                               : size_;
-      line.candidate = IsCandidate(bytes, size);
+      line.candidate = IsCandidate(bytes, size, static_cast<std::size_t>(limit - start));
       return true;
     }
     line.candidate = true;
     return FindLong(line);
   }
 
-  // Whether the rules' gate may let the line bytes[0, size) through.
-  bool IsCandidate(const unsigned char* bytes, std::size_t size) const {
+  // A blank line (LF or CR LF right at its start, half the lines of some books) whose bytes are
+  // at hand, told from those bytes alone: no search of the index, no gate, and the window is left
+  // where it is (the next line that is not blank moves it as it would have).
+  bool FindBlank(std::uint64_t start, RawLine& line) {
+    if (!window_.Holds(start, start + 1)) return false;
+    const unsigned char first = *window_.At(start);
+    std::uint64_t next = start + 1;
+    if (first == '\r') {
+      if (!window_.Holds(start, start + 2) || window_.At(start)[1] != '\n') return false;
+      next = start + 2;
+    } else if (first != '\n') {
+      return false;
+    }
+    line.end = start;
+    line.next = next;
+    line.candidate = false;
+    return true;
+  }
+
+  // Whether the rules' gate may let the line bytes[0, size) through; bytes[0, readable) are at
+  // hand.
+  bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
     std::size_t at = 0;
     char16_t first = 0;
     // The commonest indent, U+3000, by its bytes.
@@ -155,6 +215,12 @@ class RawLineWalker {
     while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
            bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
       at += spaceBytes;
+    }
+    // A long line whose first pair the gate surely turns away (most of the book's lines).
+    if (longLineRejects_ != nullptr && size - at >= 2 && bytes[at] >= 0x80 &&
+        (size - at + 1) / 2 > extended::kMaxHeadingUnits) {
+      const std::size_t pair = static_cast<std::size_t>(bytes[at] - 0x80) * 0x100 + bytes[at + 1];
+      if (((*longLineRejects_)[pair / 64] >> (pair % 64) & 1) != 0) return false;
     }
     for (;;) {
       if (at == size) return false;  // indent alone
@@ -172,35 +238,27 @@ class RawLineWalker {
         std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
     if (!extended::NeedsShortLineTest(first)) {
       if (!extended::NeedsLongLineTest(first, minUnits)) return true;
-      if (HasMarker(bytes + at, window)) return true;
+      if (HasMarker(bytes + at, window, readable - at)) return true;
       return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
     }
     const bool titleNumerals = rules_.TitleNumerals();
-    const bool markerNear = HasMarker(bytes + at, window);
+    const bool markerNear = HasMarker(bytes + at, window, readable - at);
     if (markerNear) return true;
-    const unsigned char* rest = bytes + at;
-    const std::size_t restSize = size - at;
-    auto endsLikePrologue = [](char16_t ch) { return extended::IsPrologueEnd(ch); };
-    auto endsInNumeral = [](char16_t ch) { return extended::IsNumeral(ch); };
-    return extended::ShortLineMayHoldHeading(
-        false, MayEndWith(rest, restSize, endsLikePrologue),
-        titleNumerals && MayEndWith(rest, restSize, endsInNumeral), titleNumerals);
+    // The line's end read back once, each last character it may have asked both questions.
+    return MayEndWith(bytes + at, size - at, [titleNumerals](char16_t last) {
+      return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
+                                               titleNumerals && extended::IsNumeral(last),
+                                               titleNumerals);
+    });
   }
 
-  // Whether a marker begins in bytes[0, size) and ends there. The window is a few dozen bytes
-  // after a line's indent: one shorter than a vector (GBK's, Big5's) is looked through byte by
-  // byte, which costs less than a vector search's setup and its byte-by-byte tail.
-  bool HasMarker(const unsigned char* bytes, std::size_t size) const {
+  // Whether a marker begins in bytes[0, size) and ends there; bytes[0, readable) are at hand.
+  // The window is a few dozen bytes after a line's indent, shorter than a search's setup pays
+  // for.
+  bool HasMarker(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
     const ByteNeedles& markers = encoding_.markers();
-    if (markers.count != 1 || size > 32) return FindNeedle(bytes, size, markers) < size;
-    const ByteNeedles::Needle& marker = markers.needles[0];
-    for (std::size_t at = 0; at + marker.size <= size; ++at) {
-      if (bytes[at] == marker.bytes[0] &&
-          std::equal(marker.bytes + 1, marker.bytes + marker.size, bytes + at + 1)) {
-        return true;
-      }
-    }
-    return false;
+    if (markers.count != 1 || size > kNearPositions) return FindNeedle(bytes, size, markers) < size;
+    return HasNeedleNear(bytes, size, readable, markers.needles[0]);
   }
 
   // The encoding's FirstChar, with the commonest first character of a UTF-8 line, three bytes
@@ -397,6 +455,7 @@ class RawLineWalker {
   std::string_view space_;
   std::string twoSpaces_;
   LineEndIndex lineEnds_;
+  const LongLineRejects* longLineRejects_;
 };
 
 }  // namespace
