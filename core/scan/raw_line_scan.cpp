@@ -48,43 +48,6 @@ std::string_view IdeographicSpace(unsigned codePage) {
   }
 }
 
-// GBK and Big5: bit (lead - 0x80) * 0x100 + trail for each pair of bytes that the decoder reads
-// as a character which the gate turns away at the start of a long line (no indent, no heading
-// starter). Asked of the first pair after a line's indent, it answers for most lines of a book
-// without the decoder's table or the gate's; built once a code page from the two of them.
-using LongLineRejects = std::vector<std::uint64_t>;
-
-LongLineRejects MakeLongLineRejects(const RawEncoding& encoding) {
-  LongLineRejects bits(0x80 * 0x100 / 64);
-  for (std::size_t pair = 0; pair < 0x80 * 0x100; ++pair) {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(0x80 + pair / 0x100),
-                                    static_cast<unsigned char>(pair % 0x100)};
-    char16_t ch = 0;
-    std::size_t length = 0;
-    if (encoding.FirstChar(bytes, 2, &ch, &length) && length == 2 && !extended::IsIndentSpace(ch) &&
-        !extended::MayStartHeading(ch, extended::kMaxHeadingUnits + 1)) {
-      bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
-    }
-  }
-  return bits;
-}
-
-// The table of the book's code page; null for UTF-8.
-const LongLineRejects* LongLineRejectsOf(const RawEncoding& encoding) {
-  switch (encoding.codePage()) {
-    case kCodePageGbk: {
-      static const LongLineRejects gbk = MakeLongLineRejects(encoding);
-      return &gbk;
-    }
-    case kCodePageBig5: {
-      static const LongLineRejects big5 = MakeLongLineRejects(encoding);
-      return &big5;
-    }
-    default:
-      return nullptr;
-  }
-}
-
 struct RawLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;   // its line end's first byte, or the book's end
@@ -112,8 +75,7 @@ class RawLineWalker {
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
         twoSpaces_(std::string(space_) + std::string(space_)),
-        lineEnds_(LineEndsOf(encoding)),
-        longLineRejects_(LongLineRejectsOf(encoding)) {
+        lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
     // A book in memory is at hand whole from the start.
     if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
@@ -215,12 +177,6 @@ class RawLineWalker {
     while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
            bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
       at += spaceBytes;
-    }
-    // A long line whose first pair the gate surely turns away (most of the book's lines).
-    if (longLineRejects_ != nullptr && size - at >= 2 && bytes[at] >= 0x80 &&
-        (size - at + 1) / 2 > extended::kMaxHeadingUnits) {
-      const std::size_t pair = static_cast<std::size_t>(bytes[at] - 0x80) * 0x100 + bytes[at + 1];
-      if (((*longLineRejects_)[pair / 64] >> (pair % 64) & 1) != 0) return false;
     }
     for (;;) {
       if (at == size) return false;  // indent alone
@@ -455,7 +411,6 @@ class RawLineWalker {
   std::string_view space_;
   std::string twoSpaces_;
   LineEndIndex lineEnds_;
-  const LongLineRejects* longLineRejects_;
 };
 
 }  // namespace
