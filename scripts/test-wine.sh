@@ -206,7 +206,24 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 unset DISPLAY WAYLAND_DISPLAY
 # Wine takes the system ANSI code page from the locale's name: 936, as on simplified Chinese.
 wine_locale=zh_CN.UTF-8
-run_wine() { LC_ALL=$wine_locale wine "$@"; }
+# A run that Wine itself broke off (its client lost the wineserver: "wine client error") says
+# nothing about the DLL, so it is run once more; any other outcome stands as it is.
+run_wine() {
+  local out err rc try
+  out=$(mktemp "$work/wine-out.XXXXXX")
+  err=$(mktemp "$work/wine-err.XXXXXX")
+  for try in 1 2; do
+    LC_ALL=$wine_locale wine "$@" >"$out" 2>"$err"
+    rc=$?
+    [ $rc -ne 0 ] && [ $try = 1 ] && grep -q 'wine client error' "$err" || break
+    echo "note: Wine lost its server on [$*]; run again" >&2
+    wineserver -w 2>/dev/null
+  done
+  cat "$out"
+  cat "$err" >&2
+  rm -f "$out" "$err"
+  return $rc
+}
 
 t=$(now)
 run_wine wineboot -i >"$work/wineboot.log" 2>&1 || die "wineboot failed (see $work/wineboot.log)"
