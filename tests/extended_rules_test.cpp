@@ -102,6 +102,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"5.第5章", Form::kDi, Level::kChapter, u"第5章"},
       {u"===第3章===", Form::kDi, Level::kChapter, u"第3章"},
       {u"【第一章】", Form::kDi, Level::kChapter, u"第一章"},
+      {u"【第一章】 重逢", Form::kDi, Level::kChapter, u"【第一章】 重逢"},
+      {u"（第3章）重逢", Form::kDi, Level::kChapter, u"（第3章）重逢"},
       // 、 after a number or a decoration is the number's mark, a decoration too.
       {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
       {u"114、第一百一十四章", Form::kDi, Level::kChapter, u"第一百一十四章"},
@@ -120,6 +122,7 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"卷首语 ", Form::kPrologue, Level::kChapter, u"卷首语"},
       {u"译者序", Form::kPrologue, Level::kChapter, u"译者序"},
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
+      {u"上架感言", Form::kPrologue, Level::kChapter, u"上架感言"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
       {u"番外五烟火人间", Form::kPrologue, Level::kChapter, u"番外五烟火人间"},
       // A title ending in a prologue word set apart.

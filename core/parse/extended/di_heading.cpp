@@ -150,8 +150,18 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   bool decorated = true;
   for (char16_t ch : lead) decorated = decorated && IsDecoration(ch);
   if (decorated) {
-    // The same decoration closing the heading is left out too: ===第3章===.
     Candidate found = ParseDiHeading(text, at, at, options, true);
+    // A number in brackets with a title after them keeps both brackets: 【第一章】 重逢, which
+    // cut at 第 would read 第一章】 重逢.
+    const std::size_t pair = lexicon::kOpenBrackets.find(before);
+    if (found.form != Form::kNone && pair != std::u16string_view::npos) {
+      const std::size_t close = text.substr(at, found.end - at).find(lexicon::kCloseBrackets[pair]);
+      if (close != std::u16string_view::npos && at + close + 1 < found.end) {
+        found.begin = at - 1;
+        return found;
+      }
+    }
+    // The same decoration closing the heading is left out too: ===第3章===.
     while (found.end > found.begin + 1 && IsDecoration(text[found.end - 1]) &&
            !IsArabicDigit(text[found.end - 1]))
       --found.end;

@@ -66,7 +66,7 @@ inline constexpr std::u16string_view kPrologueWords[] = {
     u"後記",     u"终章",     u"終章",     u"大结局",   u"大結局", u"外传",   u"外傳",
     u"附录",     u"附錄",     u"代序",     u"自序",     u"跋",     u"后序",   u"後序",
     u"出版说明", u"出版說明", u"出版前言", u"卷首语",   u"卷首語", u"译者序", u"譯者序",
-    u"完本感言", u"完结感言", u"完結感言"};
+    u"完本感言", u"完结感言", u"完結感言", u"上架感言"};
 
 // Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】, ☆、第一章,
 // ●第一卷), besides the arabic digits.
