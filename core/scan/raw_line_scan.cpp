@@ -200,6 +200,7 @@ class RawLineWalker {
     const bool titleNumerals = rules_.TitleNumerals();
     const bool markerNear = HasMarker(bytes + at, window, readable - at);
     if (markerNear) return true;
+    if (!extended::ShortLineEndMatters(first)) return false;
     // The line's end read back once, each last character it may have asked both questions.
     return MayEndWith(bytes + at, size - at, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),

@@ -101,6 +101,7 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   if (options.proseGuards) {
     // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
     // title is one even when the line runs on.
+    end = CutBeforePoem(text, begin, i + 1, end);
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
     Guard guard = ProseGuard(text, i, end);
     if (guard == Guard::kNone && ClosesPart(text, i + 1, end)) guard = Guard::kPartEnd;
@@ -144,6 +145,9 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
     if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
     if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"')
       return Rejected(Guard::kLeadSentence);
+  }
+  for (std::u16string_view word : lexicon::kBookDetailWords) {
+    if (lead.find(word) != std::u16string_view::npos) return Rejected(Guard::kBookDetails);
   }
   if (spaced) return ParseDiHeading(text, at, at, options, true);
   if (!options.decorations) return {};

@@ -68,6 +68,11 @@ inline constexpr std::u16string_view kPrologueWords[] = {
     u"出版说明", u"出版說明", u"出版前言", u"卷首语",   u"卷首語", u"译者序", u"譯者序",
     u"完本感言", u"完结感言", u"完結感言", u"上架感言"};
 
+// Words of a site's lines of a book's details (状态:连载, 更新到:第106章, 最新章节 第3章): a 第 led
+// by one names the latest chapter, not a heading.
+inline constexpr std::u16string_view kBookDetailWords[] = {u"更新", u"最新", u"连载",
+                                                           u"連載", u"状态", u"狀態"};
+
 // Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】, ☆、第一章,
 // ●第一卷), besides the arabic digits.
 inline constexpr std::u16string_view kDecorations = u"=-*~#.．、【】[]《》（）()＝—☆★●◆■";

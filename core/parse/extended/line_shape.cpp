@@ -58,6 +58,16 @@ std::size_t TrimBack(std::u16string_view text, std::size_t from, std::size_t end
 
 }  // namespace
 
+std::size_t CutBeforePoem(std::u16string_view text, std::size_t from, std::size_t title,
+                          std::size_t end) {
+  for (std::size_t i = title + 1; i < end; ++i) {
+    if (!OpensPoem(text, i)) continue;
+    const std::size_t cut = TrimBack(text, from, i);
+    return cut > title ? cut : end;
+  }
+  return end;
+}
+
 std::size_t CutLongHeading(std::u16string_view text, std::size_t from, std::size_t title,
                            std::size_t end) {
   for (std::size_t i = title + 1; i < end; ++i) {
