@@ -95,6 +95,10 @@ Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Option
     }
   }
   if (first == u'卷' && options.numbered) return ParseJuan(text, from, options.sharedLine);
+  if (lexicon::Contains(lexicon::kHalves, first) && options.numbered) {
+    const Candidate half = ParseHalf(text, from, options.sharedLine);
+    if (half.form != Form::kNone) return half;
+  }
   {
     const Candidate led = FindLedDiHeading(text, from, options);
     if (led.form != Form::kNone) return led;

@@ -47,6 +47,14 @@ inline constexpr Unit kUnits[] = {
     {u'話', Level::kChapter, false}, {u'篇', Level::kChapter, false},
 };
 
+// A book in halves or thirds: 上卷, 中部, 下篇 before a unit of kHalfUnits, or 卷上 after 卷.
+inline constexpr std::u16string_view kHalves = u"上中下";
+// The units a half names, with the level each gives: 上卷 上册 are volumes, 上部 上篇 上集 parts.
+inline constexpr Unit kHalfUnits[] = {
+    {u'卷', Level::kVolume, false}, {u'册', Level::kVolume, false}, {u'冊', Level::kVolume, false},
+    {u'部', Level::kPart, false},   {u'篇', Level::kPart, false},   {u'集', Level::kPart, false},
+};
+
 // Two-character words that begin with a unit character: 第一节课, 第一部分, 第六回合 are prose.
 inline constexpr std::u16string_view kUnitWords[] = {
     u"节课", u"节目", u"节日", u"节奏", u"节省", u"节约", u"节拍", u"节点", u"节车",

@@ -5,7 +5,7 @@
 //
 // A candidate line is, after its indentation (U+3000, TAB, U+0020, U+00A0):
 //   1. a line whose first character is in kHeadingStarters (第 正 卷, every Chinese numeral, the
-//      first character of every prologue word) or in kOtherStarters (ASCII and full-width
+//      first character of every prologue word, 上 中 下) or in kOtherStarters (ASCII and full-width
 //      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○); when it starts with
 //      anything but 第 and runs longer than kMaxHeadingUnits units, only if it holds a 第 within
 //      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
@@ -38,11 +38,12 @@
 namespace fenmark::extended {
 
 // Ideographs that begin a heading: 第, 正 (正文), 卷, Chinese numerals, the first characters of
-// prologue words.
+// prologue words, the halves (上卷, 下部).
 constexpr CjkBits MakeHeadingStarters() {
   CjkBits bits(lexicon::kOtherStarters);
   for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
   for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  bits.Add(lexicon::kHalves);
   return bits;
 }
 inline constexpr CjkBits kHeadingStarters = MakeHeadingStarters();
@@ -87,6 +88,9 @@ constexpr bool GateTakesEveryStart() {
   }
   for (char16_t ch : lexicon::kTitleMarks) {
     if (!kDecorations.Has(ch)) return false;
+  }
+  for (char16_t ch : lexicon::kHalves) {
+    if (!kHeadingStarters.Has(ch)) return false;
   }
   return kHeadingStarters.Has(u'第');
 }
