@@ -103,6 +103,11 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"===第3章===", Form::kDi, Level::kChapter, u"第3章"},
       {u"【第一章】", Form::kDi, Level::kChapter, u"第一章"},
       {u"【第一章】 重逢", Form::kDi, Level::kChapter, u"【第一章】 重逢"},
+      // A title that begins with an end word is no end of a part.
+      {u"第十章 完美", Form::kDi, Level::kChapter, u"第十章 完美"},
+      {u"第三卷 终结者", Form::kDi, Level::kVolume, u"第三卷 终结者"},
+      // A chapter may be titled with an end word; only a volume or a part ends so.
+      {u"第十章（完）", Form::kDi, Level::kChapter, u"第十章（完）"},
       {u"（第3章）重逢", Form::kDi, Level::kChapter, u"（第3章）重逢"},
       // 、 after a number or a decoration is the number's mark, a decoration too.
       {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
@@ -221,6 +226,9 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"卷起袖子",
       u"卷一卷",
       u"卷上了",
+      u"第一卷终",
+      u"第三卷 完结",
+      u"第一部《孤身墓中》完",
       u"上集说到，他走了",
       u"下部的人都走了",
       u"中篇小说",

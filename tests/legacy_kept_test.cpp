@@ -82,6 +82,10 @@ TEST(LegacyKept, EveryLegacyHeadingStaysOrANamedGuardTurnsItAway) {
       {u"第一节课上，老师点了他的名。", nullptr, extended::Guard::kUnitWord},
       {u"第一册<七星鲁王宫>，包括：", nullptr, extended::Guard::kListLead},
       {u"第一部《孤身墓中》完", nullptr, extended::Guard::kPartEnd},
+      {u"第一卷 完", nullptr, extended::Guard::kPartEnd},
+      {u"第一卷·完", nullptr, extended::Guard::kPartEnd},
+      {u"第二部（完）", nullptr, extended::Guard::kPartEnd},
+      {u"第二卷 《风起》 终", nullptr, extended::Guard::kPartEnd},
       {u"『状态:更新到:第106章 妖艳贱货陈立果（十六）』", nullptr, extended::Guard::kBookDetails},
       {u"最新章节：第九十八章 归来", nullptr, extended::Guard::kBookDetails},
   };

@@ -37,12 +37,30 @@ Guard ProseGuard(std::u16string_view text, std::size_t unit, std::size_t end) {
                                                                    : Guard::kNone;
 }
 
-// After the unit, only the part's name in 《》 and 完: 第一部《孤身墓中》完 closes the part.
-bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end) {
-  if (end < from + 4 || text[end - 1] != u'完' || text[end - 2] != u'》') return false;
-  std::size_t i = from;
-  while (i < end && IsIndentSpace(text[i])) ++i;
-  return text[i] == u'《' && text.substr(i, end - 1 - i).find(u'》') == end - 2 - i;
+// After the unit, only an end word, after the part's name in 《》 or, for a volume or a part,
+// alone, set off by separators, brackets or decorations: 第一部《孤身墓中》完, 第一卷 完,
+// 第一卷·完, 第二部（完）, 第一卷终 close a part. A chapter may be titled so (第9章 完).
+bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end, Level level) {
+  auto skipMarks = [&](std::size_t i) {
+    while (i < end && text[i] != u'《' &&
+           (IsTitleSeparator(text[i]) || IsDecoration(text[i]) ||
+            lexicon::Contains(lexicon::kCloseBrackets, text[i])))
+      ++i;
+    return i;
+  };
+  std::size_t i = skipMarks(from);
+  if (i < end && text[i] == u'《') {
+    const std::size_t name = text.substr(i, end - i).find(u'》');
+    if (name == std::u16string_view::npos) return false;
+    i = skipMarks(i + name + 1);
+  } else if (level == Level::kChapter) {
+    return false;
+  }
+  for (std::u16string_view word : lexicon::kEndWords) {
+    if (text.substr(i, end - i).substr(0, word.size()) == word)
+      return i + word.size() < end ? skipMarks(i + word.size()) == end : true;
+  }
+  return false;
 }
 
 Candidate Rejected(Guard guard) {
@@ -104,7 +122,7 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
     end = CutBeforePoem(text, begin, i + 1, end);
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
     Guard guard = ProseGuard(text, i, end);
-    if (guard == Guard::kNone && ClosesPart(text, i + 1, end)) guard = Guard::kPartEnd;
+    if (guard == Guard::kNone && ClosesPart(text, i + 1, end, level)) guard = Guard::kPartEnd;
     // A unit word that ends the line (第三部分 alone) names a part of the book; set off by a blank
     // line it is a heading, while 第一部分，… goes on as a sentence.
     wordAlone = guard == Guard::kUnitWord && i + 2 == end && text[i] != u'篇' &&

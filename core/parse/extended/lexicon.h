@@ -67,6 +67,11 @@ inline constexpr std::u16string_view kUnitWords[] = {
 // Particles that carry a sentence on after the unit, and 完 of 第一卷完.
 inline constexpr std::u16string_view kParticles = u"的了完";
 
+// Words that close a part when they are all its line holds after the unit (第一卷 完, 第一卷终,
+// 第十章（完）), longest first where one word begins another.
+inline constexpr std::u16string_view kEndWords[] = {u"完结", u"完結", u"完毕", u"完畢", u"结束",
+                                                    u"結束", u"完",   u"终",   u"終"};
+
 // Prologue and epilogue words, longest first where one word begins another (序章 before 序).
 inline constexpr std::u16string_view kPrologueWords[] = {
     u"序章",     u"序言",     u"序幕",     u"序曲",     u"序",     u"楔子",   u"引子",
