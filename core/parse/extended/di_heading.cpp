@@ -48,6 +48,16 @@ bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end, Lev
       ++i;
     return i;
   };
+  // Most titles do not end as an end word does: told from the last character before the marks.
+  std::size_t last = end;
+  while (last > from && (IsDecoration(text[last - 1]) ||
+                         lexicon::Contains(lexicon::kCloseBrackets, text[last - 1])))
+    --last;
+  const bool endsAsEndWord =
+      last > from &&
+      std::any_of(std::begin(lexicon::kEndWords), std::end(lexicon::kEndWords),
+                  [&](std::u16string_view word) { return word.back() == text[last - 1]; });
+  if (!endsAsEndWord) return false;
   std::size_t i = skipMarks(from);
   if (i < end && text[i] == u'《') {
     const std::size_t name = text.substr(i, end - i).find(u'》');
@@ -161,13 +171,16 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   for (std::size_t k = 0; k < lead.size(); ++k) {
     const char16_t ch = lead[k];
     if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
-    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"')
+    if (IsSentenceMark(ch) || lexicon::Contains(lexicon::kQuotes, ch))
       return Rejected(Guard::kLeadSentence);
   }
-  for (std::u16string_view word : lexicon::kBookDetailWords) {
-    if (lead.find(word) != std::u16string_view::npos) return Rejected(Guard::kBookDetails);
+  if (spaced) {
+    // A site's line of the book's details sets its latest chapter after a colon or a space.
+    for (std::u16string_view word : lexicon::kBookDetailWords) {
+      if (lead.find(word) != std::u16string_view::npos) return Rejected(Guard::kBookDetails);
+    }
+    return ParseDiHeading(text, at, at, options, true);
   }
-  if (spaced) return ParseDiHeading(text, at, at, options, true);
   if (!options.decorations) return {};
   bool decorated = true;
   for (char16_t ch : lead) decorated = decorated && IsDecoration(ch);

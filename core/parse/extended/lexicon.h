@@ -106,6 +106,8 @@ inline constexpr std::u16string_view kIndentSpaces = u" \u3000\t\u00A0";
 inline constexpr std::u16string_view kClauseMarks = u"，。；、,;";
 // The marks that end a sentence.
 inline constexpr std::u16string_view kSentenceEnds = u"。！？!?";
+// Quotes of speech: a lead before 第 that holds one is a sentence, as one with the marks above.
+inline constexpr std::u16string_view kQuotes = u"“”\"";
 
 // Brackets a number or a prologue word may stand in: 【12】, （一）, [番外].
 inline constexpr std::u16string_view kOpenBrackets = u"【[［〔（(";

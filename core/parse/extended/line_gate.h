@@ -11,7 +11,8 @@
 //      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
 //      kBreakWindow units of its first character;
 //   2. a line of at most kMaxHeadingUnits (60) units from its first character that holds a 第
-//      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章);
+//      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章), unless it starts
+//      with a quote or a sentence mark (kProseLeads) that is no heading starter;
 //   3. in a book whose scheme has title-numeral stems, such a short line that begins with an
 //      ideograph and ends in a numeral (星野变 三);
 //   4. such a short line that begins with an ideograph and ends in a closing bracket or in the
@@ -67,6 +68,15 @@ constexpr UnitBits MakeOtherStarters() {
   return bits;
 }
 inline constexpr UnitBits kOtherStarters = MakeOtherStarters();
+
+// The marks that make a lead before 第 a sentence (the lead-sentence guard): a line that starts
+// with one, no heading starter, holds no 第 heading, and most such lines are speech.
+constexpr UnitBits MakeProseLeads() {
+  UnitBits bits(lexicon::kClauseMarks);
+  bits.Add(lexicon::kSentenceEnds).Add(lexicon::kQuotes);
+  return bits;
+}
+inline constexpr UnitBits kProseLeads = MakeProseLeads();
 
 constexpr bool IsDecoration(char16_t ch) { return kDecorations.Has(ch); }
 constexpr bool IsOtherStarter(char16_t ch) { return kOtherStarters.Has(ch); }
@@ -152,7 +162,7 @@ inline bool EndsInNumeral(std::u16string_view text) {
 // First: the line's first character after its indent, and a lower bound on its units from there.
 // MayHoldHeading is false wherever this is; whatever widens it must widen this with it.
 inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
-  return IsHeadingStarter(first) || minUnits <= kMaxHeadingUnits;
+  return IsHeadingStarter(first) || (minUnits <= kMaxHeadingUnits && !kProseLeads.Has(first));
 }
 // Whether such a line needs the rest of the gate: a short line that starts with no heading
 // starter.
