@@ -465,6 +465,10 @@ TEST(ExtendedSchemeTest, FrontContentsListIsNoRunOfHeadings) {
   }
   EXPECT_EQ(Headings(Scan(book)), Shown({u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞",
                                          u"第四章 棺材", u"第五章 青眼狐尸"}));
+  // A printed book's list, each entry with its page number after a leader.
+  std::vector<std::u16string> paged = book;
+  for (std::size_t i = 1; i <= 5; ++i) paged[i] += i % 2 == 0 ? u"……………12" : u" .... 3";
+  EXPECT_EQ(Headings(Scan(paged)), Headings(Scan(book)));
   // Another first entry: the list names other chapters, and stays.
   book[1] = u"　　第一章 序曲";
   EXPECT_EQ(Scan(book).size(), 10u);
