@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/parse/extended/line_split.h"
-
 namespace fenmark {
 
 BookLines::BookLines(const BlockCodec& codec) : codec_(codec) {
@@ -80,15 +78,8 @@ std::size_t BookLines::Feed(const DecodedBlock& block, std::uint64_t blockStart,
   const char16_t* units = block.units;
   const std::size_t length = block.length;
 
-  ends_.clear();
   // Every line end of the block, CR LF as one: a line is the text between two of them.
-  extended::ForEachLine(std::u16string_view(units, length), [&](std::u16string_view line) {
-    const auto at = static_cast<std::size_t>(line.data() - units) + line.size();
-    if (at == length) return;  // the text after the last line end
-    std::size_t next = at + 1;
-    if (units[at] == u'\r' && next < length && units[next] == u'\n') ++next;
-    ends_.push_back({at, next});
-  });
+  FindLineEnds(lineEnds_, units, length, &unitEnds_, &ends_);
   // A CR last in the block may be the first half of a CR LF: its line is read again whole.
   if (!reachesEnd && !ends_.empty() && ends_.back().next == length && units[length - 1] == u'\r') {
     ends_.pop_back();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/decode/block_decoder.h"
+#include "core/text/unit_line_ends.h"
 
 namespace fenmark {
 
@@ -65,17 +66,15 @@ class BookLines {
   void Keep(const BookLine& line, std::u16string& kept, ByteMap& map) const;
 
  private:
-  struct End {
-    std::size_t at;    // the line end's first unit
-    std::size_t next;  // the next line's first unit
-  };
   BookLine InBlock(std::size_t first, std::size_t end, std::size_t index) const;
   // Copies a line of the current block into storage, as line.
   void Hold(const BookLine& line, HeldLine& storage, BookLine& held) const;
   std::uint64_t BlockByte(std::size_t unit) const;
 
   BlockCodec codec_;
-  std::vector<End> ends_;
+  const UnitLineEndPass& lineEnds_ = BestUnitLineEndPass();
+  std::vector<std::uint32_t> unitEnds_;  // the pass's scratch
+  std::vector<UnitLineEnd> ends_;
   const DecodedBlock* block_ = nullptr;
   std::uint64_t blockEnd_ = 0;  // the byte after the block's decoded bytes
   // Bytes are counted forward through the block as the lines asked about come in order.

@@ -1,21 +1,10 @@
 #include "core/parse/extended/line_split.h"
 
+#include "core/bytes/bits.h"
+#include "core/sse2.h"
+#include "core/text/unicode.h"
+
 namespace fenmark::extended {
-namespace {
-
-#if FENMARK_SSE2
-int LowestBit(unsigned mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long index;
-  _BitScanForward(&index, mask);
-  return static_cast<int>(index);
-#else
-  return __builtin_ctz(mask);
-#endif
-}
-#endif
-
-}  // namespace
 
 std::size_t FindLineEnd(const char16_t* text, std::size_t length) {
   std::size_t at = 0;
@@ -28,8 +17,8 @@ std::size_t FindLineEnd(const char16_t* text, std::size_t length) {
     const __m128i hits =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)),
                      _mm_cmpeq_epi16(units, ps));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return at + static_cast<std::size_t>(LowestBit(static_cast<unsigned>(mask))) / 2;
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return at + LowestBit(mask) / 2;
   }
 #endif
   while (at < length && !IsLineEndUnit(text[at])) ++at;
