@@ -77,24 +77,24 @@ class RawLineWalker {
         twoSpaces_(std::string(space_) + std::string(space_)),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
+    nextPace_ = layout_.textStart + kBlockBytes;
     // A book in memory is at hand whole from the start.
     if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
   }
 
   ScanStatus Run() {
-    std::uint64_t number = 1;
     // Paced as the decoding scan is, once for every block's worth of bytes.
-    std::uint64_t nextPace = layout_.textStart + kBlockBytes;
     pacing_.BeforeBlock(0);
-    for (std::uint64_t at = layout_.textStart; at < size_; ++number) {
-      if (at >= nextPace) {
-        const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
-        nextPace = layout_.textStart + (block + 1) * kBlockBytes;
-        pacing_.BeforeBlock(block);
+    for (std::uint64_t at = layout_.textStart; at < size_;) {
+      if (current_ != nullptr && !current_->candidate) {
+        at = WalkPlainLines(at);
+        // The walk took a candidate as the current line, or left a line that needs more.
+        if (at >= size_ || current_->candidate) continue;
       }
+      Pace(at);
       RawLine& line = slots_[free_];
       line.decoded = false;
-      line.number = number;
+      line.number = number_;
       if (!Find(at, line)) return ScanStatus::kReadFailed;
       if (current_ != nullptr && !current_->candidate) {
         ++skipped_;  // most lines: not worth a call
@@ -102,9 +102,7 @@ class RawLineWalker {
         const ScanStatus status = Judge(*previous_, *current_, line);
         if (status != ScanStatus::kDone) return status;
       }
-      previous_ = current_ != nullptr ? current_ : &none_;
-      current_ = &line;
-      free_ = free_ == 2 ? 0 : free_ + 1;
+      Advance(line);
       at = line.next;
     }
     if (current_ == nullptr) return ScanStatus::kDone;
@@ -112,6 +110,89 @@ class RawLineWalker {
   }
 
  private:
+  // The pacing for a line that starts at at.
+  void Pace(std::uint64_t at) {
+    if (at < nextPace_) return;
+    const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
+    nextPace_ = layout_.textStart + (block + 1) * kBlockBytes;
+    pacing_.BeforeBlock(block);
+  }
+
+  // line, just found, becomes the current line.
+  void Advance(RawLine& line) {
+    previous_ = current_ != nullptr ? current_ : &none_;
+    current_ = &line;
+    free_ = free_ == 2 ? 0 : free_ + 1;
+    ++number_;
+  }
+
+  // The lines after the current one, which is no candidate, walked in one tight loop while
+  // they are short and their block's worth of bytes is at hand (as Find needs them): each costs
+  // the search of its end in the index and the gate's look at its first bytes. A line that the
+  // gate turns away only replaces the current one (nothing is judged beside it); the first
+  // candidate becomes the current line as Run makes it. Returns the start of the next line to
+  // find, which is a line that needs more (a long one, or one whose bytes are not at hand) when
+  // the current line is still no candidate.
+  std::uint64_t WalkPlainLines(std::uint64_t at) {
+    RawLine& plain = *current_;
+    std::uint64_t number = number_;
+    for (;;) {
+      const std::uint64_t windowEnd = window_.End();
+      std::uint64_t stop = windowEnd;
+      if (windowEnd < size_) stop = windowEnd >= kBlockBytes ? windowEnd - kBlockBytes : 0;
+      const std::uint64_t walkEnd = stop;
+      if (nextPace_ < stop) stop = nextPace_;
+      const unsigned char* bytes = at < stop ? window_.At(at) : nullptr;
+      while (at < stop) {
+        std::uint64_t end = at;
+        std::uint64_t next = at + 1;
+        if (bytes[0] == '\n') {
+          // blank
+        } else if (bytes[0] == '\r' && next < windowEnd && bytes[1] == '\n') {
+          next = at + 2;
+        } else {
+          const std::uint64_t shortEnd = std::min<std::uint64_t>(size_, at + kShortLineBytes + 1);
+          end = lineEnds_.Next(at, shortEnd);
+          if (end == shortEnd && size_ - at > kShortLineBytes) {
+            number_ = number;
+            return at;  // a long line
+          }
+          const auto size = static_cast<std::size_t>(end - at);
+          const auto readable =
+              static_cast<std::size_t>(std::min<std::uint64_t>(size_, at + kBlockBytes) - at);
+          next = end < size_ ? end + encoding_.LineEndBytes(bytes, readable, size) : size_;
+          if (IsCandidate(bytes, size, readable)) {
+            RawLine& line = slots_[free_];
+            line.start = at;
+            line.end = end;
+            line.next = next;
+            line.number = number;
+            line.candidate = true;
+            line.decoded = false;
+            ++skipped_;
+            number_ = number;
+            Advance(line);
+            return next;
+          }
+        }
+        plain.start = at;
+        plain.end = end;
+        plain.next = next;
+        plain.number = number;
+        plain.decoded = false;
+        ++skipped_;
+        ++number;
+        bytes += next - at;
+        at = next;
+      }
+      if (at >= walkEnd) {
+        number_ = number;
+        return at;
+      }
+      Pace(at);
+    }
+  }
+
   // Before the window moves on: the lines still to be judged, or to stand beside one that is,
   // are decoded while their bytes are at hand.
   bool Load(std::uint64_t from, std::uint64_t to) {
@@ -405,7 +486,9 @@ class RawLineWalker {
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
-  std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
+  std::size_t skipped_ = 0;   // lines left out since the last one given to the rules
+  std::uint64_t number_ = 1;  // the number of the next line found
+  std::uint64_t nextPace_ = 0;
   bool utf8_;
   // U+3000's bytes (none in a code page not listed), and twice.
   std::string_view space_;
