@@ -16,6 +16,14 @@
 #include "core/scan/book_lines.h"
 #include "core/text/unicode.h"
 
+// The few lines that need more of the gate are asked out of line, so that the test of every
+// line stays short.
+#if defined(__GNUC__) || defined(__clang__)
+#define FENMARK_OUT_OF_LINE __attribute__((noinline))
+#else
+#define FENMARK_OUT_OF_LINE
+#endif
+
 namespace fenmark {
 namespace {
 
@@ -74,6 +82,10 @@ class RawLineWalker {
         pacing_(pacing),
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
+        spaceWord_(
+            space_.size() >= 2
+                ? BytesAt(reinterpret_cast<const unsigned char*>(space_.data()), space_.size())
+                : 0),
         twoSpaces_(std::string(space_) + std::string(space_)),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
@@ -249,16 +261,11 @@ class RawLineWalker {
   }
 
   // Whether the rules' gate may let the line bytes[0, size) through; bytes[0, readable) are at
-  // hand.
+  // hand. Its first character and its length turn away most lines, told here; the rest of the
+  // gate is asked out of line.
   bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
-    std::size_t at = 0;
+    std::size_t at = SkipCommonIndent(bytes, size);
     char16_t first = 0;
-    // The commonest indent, U+3000, by its bytes.
-    const std::size_t spaceBytes = space_.size();
-    while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
-           bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
-      at += spaceBytes;
-    }
     for (;;) {
       if (at == size) return false;  // indent alone
       std::size_t length = 0;
@@ -267,22 +274,52 @@ class RawLineWalker {
       if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
-    const std::size_t unitBytes = encoding_.maxUnitBytes();
     // Divided by a constant, not by the encoding's figure: this runs on every line.
     const std::size_t minUnits = utf8_ ? (size - at + 2) / 3 : (size - at + 1) / 2;
     if (!extended::MayStartHeading(first, minUnits)) return false;
-    const std::size_t window =
-        std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
+    return PassesRestOfGate(bytes + at, size - at, readable - at, first, minUnits);
+  }
+
+  // Past the commonest indents that begin bytes[0, size), by their bytes: spaces and TABs (one
+  // byte in every code page) and U+3000, compared as one word. The indent loop of IsCandidate
+  // takes any other.
+  std::size_t SkipCommonIndent(const unsigned char* bytes, std::size_t size) const {
+    const std::size_t spaceBytes = space_.size();
+    std::size_t at = 0;
+    for (;;) {
+      if (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) {
+        ++at;
+      } else if (spaceBytes > 0 && size - at >= spaceBytes &&
+                 BytesAt(bytes + at, spaceBytes) == spaceWord_) {
+        at += spaceBytes;
+      } else {
+        return at;
+      }
+    }
+  }
+
+  // bytes[0, count) (count 2 or 3) as one word, the first byte lowest.
+  static std::uint32_t BytesAt(const unsigned char* bytes, std::size_t count) {
+    const std::uint32_t two = bytes[0] | std::uint32_t{bytes[1]} << 8;
+    return count == 2 ? two : two | std::uint32_t{bytes[2]} << 16;
+  }
+
+  // The gate after the first character, for a line bytes[0, size) that begins with it and that
+  // its first character and length do not turn away; bytes[0, readable) are at hand.
+  FENMARK_OUT_OF_LINE bool PassesRestOfGate(const unsigned char* bytes, std::size_t size,
+                                            std::size_t readable, char16_t first,
+                                            std::size_t minUnits) const {
+    const std::size_t unitBytes = encoding_.maxUnitBytes();
+    const std::size_t window = std::min(size, extended::kMarkerWindow * unitBytes);
     if (!extended::NeedsShortLineTest(first)) {
       if (!extended::NeedsLongLineTest(first, minUnits)) return true;
-      if (HasMarker(bytes + at, window, readable - at)) return true;
-      return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
+      if (HasMarker(bytes, window, readable)) return true;
+      return MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes));
     }
     const bool titleNumerals = rules_.TitleNumerals();
-    const bool markerNear = HasMarker(bytes + at, window, readable - at);
-    if (markerNear) return true;
+    if (HasMarker(bytes, window, readable)) return true;
     // The line's end read back once, each last character it may have asked both questions.
-    return MayEndWith(bytes + at, size - at, [titleNumerals](char16_t last) {
+    return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
                                                titleNumerals && extended::IsNumeral(last),
                                                titleNumerals);
@@ -490,8 +527,9 @@ class RawLineWalker {
   std::uint64_t number_ = 1;  // the number of the next line found
   std::uint64_t nextPace_ = 0;
   bool utf8_;
-  // U+3000's bytes (none in a code page not listed), and twice.
+  // U+3000's bytes (none in a code page not listed), and as one word (BytesAt).
   std::string_view space_;
+  std::uint32_t spaceWord_;
   std::string twoSpaces_;
   LineEndIndex lineEnds_;
 };
