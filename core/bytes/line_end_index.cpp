@@ -1,6 +1,7 @@
 #include "core/bytes/line_end_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -107,6 +108,19 @@ std::uint64_t SeparatorsAmong(const unsigned char* bytes, std::uint64_t candidat
 }
 
 #if FENMARK_SSE2
+// How far ahead the vector passes ask for the bytes they will read next: a book in memory is
+// read here for the first time, from memory rather than from a cache, and the processor's own
+// look-ahead stops at each page's end. Of 1 to 16 KiB ahead, 4 and 8 KiB paid best
+// (BENCHMARKS.md); bytes just read from a file are in the cache already and lose one
+// instruction a word.
+constexpr std::size_t kPrefetchBytes = 4096;
+
+// A hint only: the address may lie past the bytes, and is never read.
+inline void PrefetchAhead(const unsigned char* at) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + kPrefetchBytes),
+               _MM_HINT_T0);
+}
+
 // Sixteen positions a vector, four vectors a word.
 std::uint64_t MarkWordsSse2(const unsigned char* bytes, std::size_t words, const LineEndBytes& ends,
                             std::uint64_t* bits) {
@@ -117,6 +131,7 @@ std::uint64_t MarkWordsSse2(const unsigned char* bytes, std::size_t words, const
   std::uint64_t summary = 0;
   for (std::size_t w = 0; w < words; ++w) {
     const unsigned char* word = bytes + 64 * w;
+    PrefetchAhead(word);
     std::uint64_t marks = 0;
     std::uint64_t separators = 0;
     for (int part = 0; part < 4; ++part) {
@@ -163,6 +178,7 @@ __attribute__((target("avx2"))) std::uint64_t MarkWordsAvx2For(const unsigned ch
   std::uint64_t summary = 0;
   for (std::size_t w = 0; w < words; ++w) {
     const unsigned char* word = bytes + 64 * w;
+    PrefetchAhead(word);
     std::uint64_t marks = 0;
     std::uint64_t separators = 0;
     for (int part = 0; part < 2; ++part) {
