@@ -146,8 +146,24 @@ class RawLineWalker {
   // find, which is a line that needs more (a long one, or one whose bytes are not at hand) when
   // the current line is still no candidate.
   std::uint64_t WalkPlainLines(std::uint64_t at) {
-    RawLine& plain = *current_;
-    std::uint64_t number = number_;
+    const std::uint64_t first = number_;
+    std::uint64_t number = first;
+    // The last line walked, kept here and written to the current line once, on the way out.
+    std::uint64_t lastStart = 0;
+    std::uint64_t lastEnd = 0;
+    std::uint64_t lastNext = 0;
+    auto finish = [&] {
+      if (number != first) {
+        RawLine& plain = *current_;
+        plain.start = lastStart;
+        plain.end = lastEnd;
+        plain.next = lastNext;
+        plain.number = number - 1;
+        plain.decoded = false;
+        skipped_ += number - first;
+      }
+      number_ = number;
+    };
     for (;;) {
       const std::uint64_t windowEnd = window_.End();
       std::uint64_t stop = windowEnd;
@@ -166,7 +182,7 @@ class RawLineWalker {
           const std::uint64_t shortEnd = std::min<std::uint64_t>(size_, at + kShortLineBytes + 1);
           end = lineEnds_.Next(at, shortEnd);
           if (end == shortEnd && size_ - at > kShortLineBytes) {
-            number_ = number;
+            finish();
             return at;  // a long line
           }
           const auto size = static_cast<std::size_t>(end - at);
@@ -174,6 +190,7 @@ class RawLineWalker {
               static_cast<std::size_t>(std::min<std::uint64_t>(size_, at + kBlockBytes) - at);
           next = end < size_ ? end + encoding_.LineEndBytes(bytes, readable, size) : size_;
           if (IsCandidate(bytes, size, readable)) {
+            finish();
             RawLine& line = slots_[free_];
             line.start = at;
             line.end = end;
@@ -181,24 +198,20 @@ class RawLineWalker {
             line.number = number;
             line.candidate = true;
             line.decoded = false;
-            ++skipped_;
-            number_ = number;
+            ++skipped_;  // the current line, which it replaces
             Advance(line);
             return next;
           }
         }
-        plain.start = at;
-        plain.end = end;
-        plain.next = next;
-        plain.number = number;
-        plain.decoded = false;
-        ++skipped_;
+        lastStart = at;
+        lastEnd = end;
+        lastNext = next;
         ++number;
         bytes += next - at;
         at = next;
       }
       if (at >= walkEnd) {
-        number_ = number;
+        finish();
         return at;
       }
       Pace(at);
