@@ -94,19 +94,6 @@ std::uint64_t MarkWordsMemchr(const unsigned char* bytes, std::size_t words,
   return Summary(bits, words);
 }
 
-// The vector passes compare a separator's first and last bytes only, which leave few places
-// (E2 xx A9 in UTF-8: U+2029 and a handful of rare signs); each is checked here by its middle
-// byte. bytes[i + 1] is readable for each bit i of candidates.
-std::uint64_t SeparatorsAmong(const unsigned char* bytes, std::uint64_t candidates,
-                              const LineEndBytes& ends) {
-  std::uint64_t found = 0;
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const unsigned i = LowestBit(candidates);
-    if (bytes[i + 1] == ends.separator[1]) found |= std::uint64_t{1} << i;
-  }
-  return found;
-}
-
 #if FENMARK_SSE2
 // How far ahead the vector passes ask for the bytes they will read next: a book in memory is
 // read here for the first time, from memory rather than from a cache, and the processor's own
@@ -119,6 +106,19 @@ constexpr std::size_t kPrefetchBytes = 4096;
 inline void PrefetchAhead(const unsigned char* at) {
   _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + kPrefetchBytes),
                _MM_HINT_T0);
+}
+
+// The vector passes compare a separator's first and last bytes only, which leave few places
+// (E2 xx A9 in UTF-8: U+2029 and a handful of rare signs); each is checked here by its middle
+// byte. bytes[i + 1] is readable for each bit i of candidates.
+std::uint64_t SeparatorsAmong(const unsigned char* bytes, std::uint64_t candidates,
+                              const LineEndBytes& ends) {
+  std::uint64_t found = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const unsigned i = LowestBit(candidates);
+    if (bytes[i + 1] == ends.separator[1]) found |= std::uint64_t{1} << i;
+  }
+  return found;
 }
 
 // Sixteen positions a vector, four vectors a word.
