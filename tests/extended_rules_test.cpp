@@ -102,6 +102,13 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"5.第5章", Form::kDi, Level::kChapter, u"第5章"},
       {u"===第3章===", Form::kDi, Level::kChapter, u"第3章"},
       {u"【第一章】", Form::kDi, Level::kChapter, u"第一章"},
+      {u"【第一章】 重逢", Form::kDi, Level::kChapter, u"【第一章】 重逢"},
+      // A title that begins with an end word is no end of a part.
+      {u"第十章 完美", Form::kDi, Level::kChapter, u"第十章 完美"},
+      {u"第三卷 终结者", Form::kDi, Level::kVolume, u"第三卷 终结者"},
+      // A chapter may be titled with an end word; only a volume or a part ends so.
+      {u"第十章（完）", Form::kDi, Level::kChapter, u"第十章（完）"},
+      {u"（第3章）重逢", Form::kDi, Level::kChapter, u"（第3章）重逢"},
       // 、 after a number or a decoration is the number's mark, a decoration too.
       {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
       {u"114、第一百一十四章", Form::kDi, Level::kChapter, u"第一百一十四章"},
@@ -120,6 +127,7 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"卷首语 ", Form::kPrologue, Level::kChapter, u"卷首语"},
       {u"译者序", Form::kPrologue, Level::kChapter, u"译者序"},
       {u"大结局", Form::kPrologue, Level::kChapter, u"大结局"},
+      {u"上架感言", Form::kPrologue, Level::kChapter, u"上架感言"},
       {u"番外之深夜", Form::kPrologue, Level::kChapter, u"番外之深夜"},
       {u"番外五烟火人间", Form::kPrologue, Level::kChapter, u"番外五烟火人间"},
       // A title ending in a prologue word set apart.
@@ -129,6 +137,11 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"【楔子】", Form::kPrologue, Level::kChapter, u"【楔子】"},
       // Shapes without 第; whether they count is the book's scheme.
       {u"卷一 江湖", Form::kJuan, Level::kVolume, u"卷一 江湖"},
+      // A book in halves or thirds.
+      {u"卷上", Form::kJuan, Level::kVolume, u"卷上"},
+      {u"上卷 春", Form::kJuan, Level::kVolume, u"上卷 春"},
+      {u"　　下部", Form::kJuan, Level::kPart, u"下部"},
+      {u"中篇：归来", Form::kJuan, Level::kPart, u"中篇：归来"},
       {u"1.失业", Form::kArabicDot, Level::kChapter, u"1.失业"},
       {u"　　1.失业　　香橙失业了，她没想到。", Form::kArabicDot, Level::kChapter, u"1.失业"},
       {u"2．寂静的春天", Form::kArabicDot, Level::kChapter, u"2．寂静的春天"},
@@ -212,6 +225,14 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"十分钟后",
       u"卷起袖子",
       u"卷一卷",
+      u"卷上了",
+      u"第一卷终",
+      u"第三卷 完结",
+      u"第一部《孤身墓中》完",
+      u"上集说到，他走了",
+      u"下部的人都走了",
+      u"中篇小说",
+      u"上卷：他说，我们走吧。",
       u"Partial 3",
       u"part2b",
       u"Chapters",
@@ -483,6 +504,28 @@ std::vector<std::u16string> SetOffBook(const std::vector<std::u16string>& lines,
     for (int p = 0; p < 6; ++p) book.push_back(body + u"日子如流水，一天又过去了。");
   }
   return book;
+}
+
+// Chapters numbered again from 1 in each volume or half named without 第 (卷一, 上卷, 下部) are
+// chapters of those volumes, as under 第一卷, not sections.
+TEST(ExtendedSchemeTest, ChaptersUnderVolumesNamedWithout第) {
+  const std::initializer_list<std::u16string> volumeSets[] = {{u"卷一 春", u"卷二 夏", u"卷三 秋"},
+                                                              {u"上卷 春", u"中卷 夏", u"下卷 秋"},
+                                                              {u"上部", u"中部", u"下部"}};
+  for (const auto& volumes : volumeSets) {
+    std::vector<std::u16string> lines;
+    for (const std::u16string& volume : volumes)
+      lines.insert(lines.end(), {volume, u"一", u"二", u"三"});
+    const std::vector<Found> found = Scan(SetOffBook(lines, u"　　"));
+    ASSERT_EQ(found.size(), lines.size()) << Show(lines[0]);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(Show(found[i].heading), Show(lines[i]));
+      EXPECT_EQ(found[i].level, i % 4 == 0
+                                    ? (lines[0].back() == u'部' ? Level::kPart : Level::kVolume)
+                                    : Level::kChapter)
+          << Show(lines[i]);
+    }
+  }
 }
 
 // Sections under one chapter: numbered lines in sequence, far apart, set off as the chapter

@@ -60,6 +60,9 @@ TEST(LegacyKept, EveryLegacyHeadingStaysOrANamedGuardTurnsItAway) {
       {u"第二回 俏潘娘帘下勾情老王婆茶坊说技诗曰：芙蓉面，冰雪肌，生来娉婷年已笄。袅袅倚门余。"
        u"梅花半含蕊，似开还闭。初见帘边，羞涩还留住；再过楼头，款接多欢喜。",
        u"第二回 俏潘娘帘下勾情老王婆茶坊说技", extended::Guard::kNone},
+      // A shorter line, no space after the unit: cut before the poem all the same.
+      {u"第五十九回西门庆露阳惊爱月李瓶儿睹物哭官哥诗曰：枫叶初丹槲叶黄，河阳愁鬓恰新霜。",
+       u"第五十九回西门庆露阳惊爱月李瓶儿睹物哭官哥", extended::Guard::kNone},
       // A 集 and a 章 in one heading, a comma in its title.
       {u"第二十一集第164章飘渺，重逢", u"第二十一集第164章飘渺，重逢", extended::Guard::kNone},
       // Past the longest heading: a site's note after the title.
@@ -70,12 +73,21 @@ TEST(LegacyKept, EveryLegacyHeadingStaysOrANamedGuardTurnsItAway) {
       {u"《书名》 第三部：一缕阳光 143", u"第三部：一缕阳光 143", extended::Guard::kNone},
       // 第三部分 standing alone is a part of the book.
       {u"第三部分", u"第三部分", extended::Guard::kNone},
+      // A lead that is no ideograph: a site's word, a symbol.
+      {u"VIP章节 第1章 离别", u"第1章 离别", extended::Guard::kNone},
+      {u"◎ 第二章 重逢", u"第二章 重逢", extended::Guard::kNone},
       // Prose the legacy rules take, turned away by name.
       {u"第一部分，我们先说历史。", nullptr, extended::Guard::kUnitWord},
       {u"第一卷，他写了三年。", nullptr, extended::Guard::kMarkAfterUnit},
       {u"第一节课上，老师点了他的名。", nullptr, extended::Guard::kUnitWord},
       {u"第一册<七星鲁王宫>，包括：", nullptr, extended::Guard::kListLead},
       {u"第一部《孤身墓中》完", nullptr, extended::Guard::kPartEnd},
+      {u"第一卷 完", nullptr, extended::Guard::kPartEnd},
+      {u"第一卷·完", nullptr, extended::Guard::kPartEnd},
+      {u"第二部（完）", nullptr, extended::Guard::kPartEnd},
+      {u"第二卷 《风起》 终", nullptr, extended::Guard::kPartEnd},
+      {u"『状态:更新到:第106章 妖艳贱货陈立果（十六）』", nullptr, extended::Guard::kBookDetails},
+      {u"最新章节：第九十八章 归来", nullptr, extended::Guard::kBookDetails},
   };
   for (const auto& c : cases) {
     const std::string book = Excerpt(c.line);

@@ -331,6 +331,7 @@ class RawLineWalker {
     }
     const bool titleNumerals = rules_.TitleNumerals();
     if (HasMarker(bytes, window, readable)) return true;
+    if (!extended::ShortLineEndMatters(first)) return false;
     // The line's end read back once, each last character it may have asked both questions.
     return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),

@@ -79,11 +79,12 @@ enum class Guard : std::uint8_t {
   kNotSetOff,      // a title with a clause mark on a line no blank line sets off
   kFrontContents,  // a line of the contents list at the front
   kPartEnd,        // 第一部《孤身墓中》完 (the line that closes a part)
+  kBookDetails,    // 『状态:更新到:第106章 …』 (a site's line of the book's state)
   kCount
 };
 inline constexpr const char* kGuardNames[] = {
-    "none",      "list-lead",     "mark-after-unit", "unit-word",      "clause-in-title",
-    "not-apart", "lead-sentence", "not-set-off",     "front-contents", "part-end"};
+    "none",          "list-lead",   "mark-after-unit", "unit-word", "clause-in-title", "not-apart",
+    "lead-sentence", "not-set-off", "front-contents",  "part-end",  "book-details"};
 static_assert(sizeof kGuardNames / sizeof kGuardNames[0] == static_cast<std::size_t>(Guard::kCount),
               "a name per guard");
 

@@ -64,11 +64,13 @@ Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Option
                         bool numbered) {
   const char16_t first = text[from];
   if (!IsHeadingStarter(first)) {
-    // Only a short line can still be one: a title with 第 after it (浮生尽之第一章) or with a
-    // numeral (星野变 三). A paragraph ends here.
-    if (text.size() - from > kMaxHeadingUnits || !CjkBits::IsIdeograph(first)) return {};
+    // Only a short line can still be one: a lead with 第 after it (浮生尽之第一章, VIP章节 第1章)
+    // or a title with a numeral (星野变 三). A paragraph ends here.
+    if (text.size() - from > kMaxHeadingUnits) return {};
     const Candidate led = FindLedDiHeading(text, from, options);
-    if (led.form != Form::kNone || !options.numbered || !numbered) return led;
+    if (led.form != Form::kNone || led.guard != Guard::kNone || !CjkBits::IsIdeograph(first) ||
+        !options.numbered || !numbered)
+      return led;
     return ParseTitleNumeral(text, from);
   }
   if (first == u'第') {
@@ -93,6 +95,10 @@ Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Option
     }
   }
   if (first == u'卷' && options.numbered) return ParseJuan(text, from, options.sharedLine);
+  if (lexicon::Contains(lexicon::kHalves, first) && options.numbered) {
+    const Candidate half = ParseHalf(text, from, options.sharedLine);
+    if (half.form != Form::kNone) return half;
+  }
   {
     const Candidate led = FindLedDiHeading(text, from, options);
     if (led.form != Form::kNone) return led;

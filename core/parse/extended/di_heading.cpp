@@ -37,12 +37,40 @@ Guard ProseGuard(std::u16string_view text, std::size_t unit, std::size_t end) {
                                                                    : Guard::kNone;
 }
 
-// After the unit, only the part's name in 《》 and 完: 第一部《孤身墓中》完 closes the part.
-bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end) {
-  if (end < from + 4 || text[end - 1] != u'完' || text[end - 2] != u'》') return false;
-  std::size_t i = from;
-  while (i < end && IsIndentSpace(text[i])) ++i;
-  return text[i] == u'《' && text.substr(i, end - 1 - i).find(u'》') == end - 2 - i;
+// After the unit, only an end word, after the part's name in 《》 or, for a volume or a part,
+// alone, set off by separators, brackets or decorations: 第一部《孤身墓中》完, 第一卷 完,
+// 第一卷·完, 第二部（完）, 第一卷终 close a part. A chapter may be titled so (第9章 完).
+bool ClosesPart(std::u16string_view text, std::size_t from, std::size_t end, Level level) {
+  auto skipMarks = [&](std::size_t i) {
+    while (i < end && text[i] != u'《' &&
+           (IsTitleSeparator(text[i]) || IsDecoration(text[i]) ||
+            lexicon::Contains(lexicon::kCloseBrackets, text[i])))
+      ++i;
+    return i;
+  };
+  // Most titles do not end as an end word does: told from the last character before the marks.
+  std::size_t last = end;
+  while (last > from && (IsDecoration(text[last - 1]) ||
+                         lexicon::Contains(lexicon::kCloseBrackets, text[last - 1])))
+    --last;
+  const bool endsAsEndWord =
+      last > from &&
+      std::any_of(std::begin(lexicon::kEndWords), std::end(lexicon::kEndWords),
+                  [&](std::u16string_view word) { return word.back() == text[last - 1]; });
+  if (!endsAsEndWord) return false;
+  std::size_t i = skipMarks(from);
+  if (i < end && text[i] == u'《') {
+    const std::size_t name = text.substr(i, end - i).find(u'》');
+    if (name == std::u16string_view::npos) return false;
+    i = skipMarks(i + name + 1);
+  } else if (level == Level::kChapter) {
+    return false;
+  }
+  for (std::u16string_view word : lexicon::kEndWords) {
+    if (text.substr(i, end - i).substr(0, word.size()) == word)
+      return i + word.size() < end ? skipMarks(i + word.size()) == end : true;
+  }
+  return false;
 }
 
 Candidate Rejected(Guard guard) {
@@ -101,9 +129,10 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   if (options.proseGuards) {
     // A long title is cut where a reader would cut it, never dropped: a 第 heading with its
     // title is one even when the line runs on.
+    end = CutBeforePoem(text, begin, i + 1, end);
     if (end - begin > kMaxHeadingUnits) end = CutLongHeading(text, begin, i + 1, end);
     Guard guard = ProseGuard(text, i, end);
-    if (guard == Guard::kNone && ClosesPart(text, i + 1, end)) guard = Guard::kPartEnd;
+    if (guard == Guard::kNone && ClosesPart(text, i + 1, end, level)) guard = Guard::kPartEnd;
     // A unit word that ends the line (第三部分 alone) names a part of the book; set off by a blank
     // line it is a heading, while 第一部分，… goes on as a sentence.
     wordAlone = guard == Guard::kUnitWord && i + 2 == end && text[i] != u'篇' &&
@@ -142,16 +171,32 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   for (std::size_t k = 0; k < lead.size(); ++k) {
     const char16_t ch = lead[k];
     if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
-    if (IsSentenceMark(ch) || ch == u'“' || ch == u'”' || ch == u'"')
+    if (IsSentenceMark(ch) || lexicon::Contains(lexicon::kQuotes, ch))
       return Rejected(Guard::kLeadSentence);
   }
-  if (spaced) return ParseDiHeading(text, at, at, options, true);
+  if (spaced) {
+    // A site's line of the book's details sets its latest chapter after a colon or a space.
+    for (std::u16string_view word : lexicon::kBookDetailWords) {
+      if (lead.find(word) != std::u16string_view::npos) return Rejected(Guard::kBookDetails);
+    }
+    return ParseDiHeading(text, at, at, options, true);
+  }
   if (!options.decorations) return {};
   bool decorated = true;
   for (char16_t ch : lead) decorated = decorated && IsDecoration(ch);
   if (decorated) {
-    // The same decoration closing the heading is left out too: ===第3章===.
     Candidate found = ParseDiHeading(text, at, at, options, true);
+    // A number in brackets with a title after them keeps both brackets: 【第一章】 重逢, which
+    // cut at 第 would read 第一章】 重逢.
+    const std::size_t pair = lexicon::kOpenBrackets.find(before);
+    if (found.form != Form::kNone && pair != std::u16string_view::npos) {
+      const std::size_t close = text.substr(at, found.end - at).find(lexicon::kCloseBrackets[pair]);
+      if (close != std::u16string_view::npos && at + close + 1 < found.end) {
+        found.begin = at - 1;
+        return found;
+      }
+    }
+    // The same decoration closing the heading is left out too: ===第3章===.
     while (found.end > found.begin + 1 && IsDecoration(text[found.end - 1]) &&
            !IsArabicDigit(text[found.end - 1]))
       --found.end;

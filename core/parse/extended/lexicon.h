@@ -47,6 +47,14 @@ inline constexpr Unit kUnits[] = {
     {u'話', Level::kChapter, false}, {u'篇', Level::kChapter, false},
 };
 
+// A book in halves or thirds: 上卷, 中部, 下篇 before a unit of kHalfUnits, or 卷上 after 卷.
+inline constexpr std::u16string_view kHalves = u"上中下";
+// The units a half names, with the level each gives: 上卷 上册 are volumes, 上部 上篇 上集 parts.
+inline constexpr Unit kHalfUnits[] = {
+    {u'卷', Level::kVolume, false}, {u'册', Level::kVolume, false}, {u'冊', Level::kVolume, false},
+    {u'部', Level::kPart, false},   {u'篇', Level::kPart, false},   {u'集', Level::kPart, false},
+};
+
 // Two-character words that begin with a unit character: 第一节课, 第一部分, 第六回合 are prose.
 inline constexpr std::u16string_view kUnitWords[] = {
     u"节课", u"节目", u"节日", u"节奏", u"节省", u"节约", u"节拍", u"节点", u"节车",
@@ -59,6 +67,11 @@ inline constexpr std::u16string_view kUnitWords[] = {
 // Particles that carry a sentence on after the unit, and 完 of 第一卷完.
 inline constexpr std::u16string_view kParticles = u"的了完";
 
+// Words that close a part when they are all its line holds after the unit (第一卷 完, 第一卷终,
+// 第十章（完）), longest first where one word begins another.
+inline constexpr std::u16string_view kEndWords[] = {u"完结", u"完結", u"完毕", u"完畢", u"结束",
+                                                    u"結束", u"完",   u"终",   u"終"};
+
 // Prologue and epilogue words, longest first where one word begins another (序章 before 序).
 inline constexpr std::u16string_view kPrologueWords[] = {
     u"序章",     u"序言",     u"序幕",     u"序曲",     u"序",     u"楔子",   u"引子",
@@ -66,7 +79,12 @@ inline constexpr std::u16string_view kPrologueWords[] = {
     u"後記",     u"终章",     u"終章",     u"大结局",   u"大結局", u"外传",   u"外傳",
     u"附录",     u"附錄",     u"代序",     u"自序",     u"跋",     u"后序",   u"後序",
     u"出版说明", u"出版說明", u"出版前言", u"卷首语",   u"卷首語", u"译者序", u"譯者序",
-    u"完本感言", u"完结感言", u"完結感言"};
+    u"完本感言", u"完结感言", u"完結感言", u"上架感言"};
+
+// Words of a site's lines of a book's details (状态:连载, 更新到:第106章, 最新章节 第3章): a 第 led
+// by one names the latest chapter, not a heading.
+inline constexpr std::u16string_view kBookDetailWords[] = {u"更新", u"最新", u"连载",
+                                                           u"連載", u"状态", u"狀態"};
 
 // Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】, ☆、第一章,
 // ●第一卷), besides the arabic digits.
@@ -88,6 +106,8 @@ inline constexpr std::u16string_view kIndentSpaces = u" \u3000\t\u00A0";
 inline constexpr std::u16string_view kClauseMarks = u"，。；、,;";
 // The marks that end a sentence.
 inline constexpr std::u16string_view kSentenceEnds = u"。！？!?";
+// Quotes of speech: a lead before 第 that holds one is a sentence, as one with the marks above.
+inline constexpr std::u16string_view kQuotes = u"“”\"";
 
 // Brackets a number or a prologue word may stand in: 【12】, （一）, [番外].
 inline constexpr std::u16string_view kOpenBrackets = u"【[［〔（(";

@@ -5,17 +5,18 @@
 //
 // A candidate line is, after its indentation (U+3000, TAB, U+0020, U+00A0):
 //   1. a line whose first character is in kHeadingStarters (第 正 卷, every Chinese numeral, the
-//      first character of every prologue word) or in kOtherStarters (ASCII and full-width
+//      first character of every prologue word, 上 中 下) or in kOtherStarters (ASCII and full-width
 //      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○); when it starts with
 //      anything but 第 and runs longer than kMaxHeadingUnits units, only if it holds a 第 within
 //      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
 //      kBreakWindow units of its first character;
-//   2. a line of at most kMaxHeadingUnits (60) units from its first character that begins with an
-//      ideograph and holds a 第 within its first kMarkerWindow (13) units (浮生尽之第一章);
-//   3. in a book whose scheme has title-numeral stems, such a short line ending in a numeral
-//      (星野变 三);
-//   4. such a short line ending in a closing bracket or in the last character of a prologue word
-//      (我与地坛（代序）, 时光之末   后记);
+//   2. a line of at most kMaxHeadingUnits (60) units from its first character that holds a 第
+//      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章), unless it starts
+//      with a quote or a sentence mark (kProseLeads) that is no heading starter;
+//   3. in a book whose scheme has title-numeral stems, such a short line that begins with an
+//      ideograph and ends in a numeral (星野变 三);
+//   4. such a short line that begins with an ideograph and ends in a closing bracket or in the
+//      last character of a prologue word (我与地坛（代序）, 时光之末   后记);
 //   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
 //      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
 // Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
@@ -38,11 +39,12 @@
 namespace fenmark::extended {
 
 // Ideographs that begin a heading: 第, 正 (正文), 卷, Chinese numerals, the first characters of
-// prologue words.
+// prologue words, the halves (上卷, 下部).
 constexpr CjkBits MakeHeadingStarters() {
   CjkBits bits(lexicon::kOtherStarters);
   for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
   for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  bits.Add(lexicon::kHalves);
   return bits;
 }
 inline constexpr CjkBits kHeadingStarters = MakeHeadingStarters();
@@ -67,6 +69,15 @@ constexpr UnitBits MakeOtherStarters() {
 }
 inline constexpr UnitBits kOtherStarters = MakeOtherStarters();
 
+// The marks that make a lead before 第 a sentence (the lead-sentence guard): a line that starts
+// with one, no heading starter, holds no 第 heading, and most such lines are speech.
+constexpr UnitBits MakeProseLeads() {
+  UnitBits bits(lexicon::kClauseMarks);
+  bits.Add(lexicon::kSentenceEnds).Add(lexicon::kQuotes);
+  return bits;
+}
+inline constexpr UnitBits kProseLeads = MakeProseLeads();
+
 constexpr bool IsDecoration(char16_t ch) { return kDecorations.Has(ch); }
 constexpr bool IsOtherStarter(char16_t ch) { return kOtherStarters.Has(ch); }
 
@@ -87,6 +98,9 @@ constexpr bool GateTakesEveryStart() {
   }
   for (char16_t ch : lexicon::kTitleMarks) {
     if (!kDecorations.Has(ch)) return false;
+  }
+  for (char16_t ch : lexicon::kHalves) {
+    if (!kHeadingStarters.Has(ch)) return false;
   }
   return kHeadingStarters.Has(u'第');
 }
@@ -148,17 +162,18 @@ inline bool EndsInNumeral(std::u16string_view text) {
 // First: the line's first character after its indent, and a lower bound on its units from there.
 // MayHoldHeading is false wherever this is; whatever widens it must widen this with it.
 inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
-  if (!CjkBits::IsIdeograph(first)) return IsOtherStarter(first);
-  return kHeadingStarters.Has(first) || minUnits <= kMaxHeadingUnits;
+  return IsHeadingStarter(first) || (minUnits <= kMaxHeadingUnits && !kProseLeads.Has(first));
 }
-// Whether such a line needs the rest of the gate: a short line that starts with an ideograph
-// that is no heading starter.
-inline bool NeedsShortLineTest(char16_t first) {
-  return CjkBits::IsIdeograph(first) && !kHeadingStarters.Has(first);
-}
-// The rest, for that short line: a 第 within kMarkerWindow units of its first character, a last
-// character (trailing white space aside) that may end a prologue word (IsPrologueEnd), or a
-// numeral last when the scheme has title numerals.
+// Whether such a line needs the rest of the gate: a short line that starts with no heading
+// starter.
+inline bool NeedsShortLineTest(char16_t first) { return !IsHeadingStarter(first); }
+// Whether the rest may look at such a line's end too: a title before a prologue word or a
+// numeral begins with an ideograph; a line led by anything else (a quote, a Latin word) is a
+// heading only by a 第 after its lead, as the legacy rule takes VIP章节 第1章.
+inline bool ShortLineEndMatters(char16_t first) { return CjkBits::IsIdeograph(first); }
+// The rest, for that short line: a 第 within kMarkerWindow units of its first character, or,
+// when its end matters, a last character (trailing white space aside) that may end a prologue
+// word (IsPrologueEnd), or a numeral last when the scheme has title numerals.
 inline bool ShortLineMayHoldHeading(bool markerNear, bool endsLikePrologue, bool endsInNumeral,
                                     bool titleNumerals) {
   return markerNear || endsLikePrologue || (titleNumerals && endsInNumeral);
@@ -186,9 +201,9 @@ inline bool HasBreakNear(std::u16string_view text, std::size_t from) {
 }
 
 // The line starts with a heading starter (and, when long, holds a 第 or a shared line's break
-// near its start), or is short, starts with an ideograph and holds a 第 near its start
-// (浮生尽之第一章), ends like a prologue word, or, when titleNumerals, ends in a numeral
-// (星野变 三). A line of indent alone holds none.
+// near its start), or is short and holds a 第 near its start (浮生尽之第一章), or is short, starts
+// with an ideograph and ends like a prologue word or, when titleNumerals, in a numeral (星野变 三).
+// A line of indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
@@ -198,8 +213,9 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
     return !NeedsLongLineTest(first, text.size() - from) || HasMarkerNear(text, from) ||
            HasBreakNear(text, from);
   }
-  return ShortLineMayHoldHeading(HasMarkerNear(text, from), EndsLikePrologue(text),
-                                 titleNumerals && EndsInNumeral(text), titleNumerals);
+  const bool endMatters = ShortLineEndMatters(first);
+  return ShortLineMayHoldHeading(HasMarkerNear(text, from), endMatters && EndsLikePrologue(text),
+                                 endMatters && titleNumerals && EndsInNumeral(text), titleNumerals);
 }
 
 }  // namespace fenmark::extended

@@ -58,6 +58,17 @@ std::size_t TrimBack(std::u16string_view text, std::size_t from, std::size_t end
 
 }  // namespace
 
+std::size_t CutBeforePoem(std::u16string_view text, std::size_t from, std::size_t title,
+                          std::size_t end) {
+  // Found by its colon, which few titles hold.
+  for (std::size_t colon = title + 3; colon < end; ++colon) {
+    if ((text[colon] != u'：' && text[colon] != u':') || !OpensPoem(text, colon - 2)) continue;
+    const std::size_t cut = TrimBack(text, from, colon - 2);
+    return cut > title ? cut : end;
+  }
+  return end;
+}
+
 std::size_t CutLongHeading(std::u16string_view text, std::size_t from, std::size_t title,
                            std::size_t end) {
   for (std::size_t i = title + 1; i < end; ++i) {

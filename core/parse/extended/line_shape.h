@@ -39,6 +39,11 @@ std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool shar
 // The line's end without its trailing white space, at least from.
 std::size_t TrimmedLineEnd(std::u16string_view text, std::size_t from);
 
+// Where a title that runs on into its opening poem (…哭官哥诗曰：枫叶初丹…) ends, whatever the
+// line's length: before 诗曰：, 词曰：, 诗云：; end when it holds none.
+std::size_t CutBeforePoem(std::u16string_view text, std::size_t from, std::size_t title,
+                          std::size_t end);
+
 // A heading text [from, end) longer than kMaxHeadingUnits, whose title starts at title, cut
 // where a reader would cut it: before an opening poem (诗曰：, 词曰：), before a bracketed note
 // ([本章字数：…]), after the first sentence, else at the last space or clause mark within the

@@ -111,19 +111,52 @@ Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine
   return MakeCandidate(Form::kLatin, from, end, NumeralValue(text.substr(runStart, i - runStart)));
 }
 
+namespace {
+
+// The heading text of a volume or a half whose name ends before title: nothing or a separator
+// and a title that is no sentence. Its end, or from when there is none.
+std::size_t NamedPartEnd(std::u16string_view text, std::size_t from, std::size_t title,
+                         bool sharedLine) {
+  const std::size_t end = HeadingTextEnd(text, from, sharedLine);
+  if (end - from > kMaxHeadingUnits || title > end ||
+      (title < end && !IsTitleSeparator(text[title])))
+    return from;  // 卷一卷, 上集说到
+  return HoldsSentence(text, title, end) ? from : end;
+}
+
+// 1 for 上, 2 for 中, 3 for 下; 0 for any other.
+std::int64_t HalfValue(char16_t ch) {
+  const std::size_t at = lexicon::kHalves.find(ch);
+  return at == std::u16string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+}  // namespace
+
 Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine) {
   std::size_t i = from + 1;
   const std::size_t runStart = i;
   while (i < text.size() && i - runStart <= kMaxChineseDigits && IsNumeral(text[i])) ++i;
+  std::int64_t number = NumeralValue(text.substr(runStart, i - runStart));
+  if (i == runStart && i < text.size() && HalfValue(text[i]) > 0) number = HalfValue(text[i++]);
   if (i == runStart || i - runStart > kMaxChineseDigits) return {};  // 卷起
-  const std::size_t end = HeadingTextEnd(text, from, sharedLine);
-  if (end - from > kMaxHeadingUnits || i > end || (i < end && !IsTitleSeparator(text[i])))
-    return {};  // 卷一卷
-  if (HoldsSentence(text, i, end)) return {};
-  Candidate found =
-      MakeCandidate(Form::kJuan, from, end, NumeralValue(text.substr(runStart, i - runStart)));
+  const std::size_t end = NamedPartEnd(text, from, i, sharedLine);
+  if (end == from) return {};
+  Candidate found = MakeCandidate(Form::kJuan, from, end, number);
   found.level = Level::kVolume;
   return found;
+}
+
+Candidate ParseHalf(std::u16string_view text, std::size_t from, bool sharedLine) {
+  if (from + 1 >= text.size()) return {};
+  for (const lexicon::Unit& unit : lexicon::kHalfUnits) {
+    if (unit.ch != text[from + 1]) continue;
+    const std::size_t end = NamedPartEnd(text, from, from + 2, sharedLine);
+    if (end == from) return {};
+    Candidate found = MakeCandidate(Form::kJuan, from, end, HalfValue(text[from]));
+    found.level = unit.level;
+    return found;
+  }
+  return {};
 }
 
 Candidate ParseTitleNumeral(std::u16string_view text, std::size_t from) {

@@ -13,8 +13,10 @@ namespace fenmark::extended {
 Candidate ParseNumbered(std::u16string_view text, std::size_t from, bool sharedLine = true);
 // text[from] is C, c, P or p: Chapter 12, Part 2, part3.
 Candidate ParseLatin(std::u16string_view text, std::size_t from, bool sharedLine = true);
-// text[from] is 卷: 卷一, 卷十二 标题.
+// text[from] is 卷: 卷一, 卷十二 标题, 卷上.
 Candidate ParseJuan(std::u16string_view text, std::size_t from, bool sharedLine = true);
+// text[from] is one of lexicon::kHalves: 上卷, 下部 标题, 中篇：标题.
+Candidate ParseHalf(std::u16string_view text, std::size_t from, bool sharedLine = true);
 // A short line that ends in a numeral after a space: 星野变 三.
 Candidate ParseTitleNumeral(std::u16string_view text, std::size_t from);
 

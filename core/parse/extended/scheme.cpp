@@ -118,11 +118,12 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line, Setting sett
   }
   if (candidate.siteLead) ++siteLeads_;
   if (candidate.form == Form::kDi && candidate.level == Level::kChapter) ++diChapters_;
-  if (candidate.form == Form::kDi) {
-    ++diHeadings_;
+  if (candidate.form == Form::kDi) ++diHeadings_;
+  if (candidate.form == Form::kDi || candidate.form == Form::kJuan) {
+    diSinceNumbered_ = true;
+    // A 卷一 or 上部 begins a volume or a part as a 第 heading of its level does.
     lastDiLevel_ = candidate.level;
   }
-  if (candidate.form == Form::kDi || candidate.form == Form::kJuan) diSinceNumbered_ = true;
   if (candidate.form == Form::kTitleNumeral) {
     auto it = std::find_if(stems_.begin(), stems_.end(),
                            [&](const Stem& s) { return s.title == candidate.stem; });
