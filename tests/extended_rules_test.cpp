@@ -465,6 +465,10 @@ TEST(ExtendedSchemeTest, FrontContentsListIsNoRunOfHeadings) {
   }
   EXPECT_EQ(Headings(Scan(book)), Shown({u"第一章 血尸", u"第二章 五十年后", u"第三章 尸洞",
                                          u"第四章 棺材", u"第五章 青眼狐尸"}));
+  // A printed book's list, each entry with its page number after a leader.
+  std::vector<std::u16string> paged = book;
+  for (std::size_t i = 1; i <= 5; ++i) paged[i] += i % 2 == 0 ? u"……………12" : u" .... 3";
+  EXPECT_EQ(Headings(Scan(paged)), Headings(Scan(book)));
   // Another first entry: the list names other chapters, and stays.
   book[1] = u"　　第一章 序曲";
   EXPECT_EQ(Scan(book).size(), 10u);
@@ -630,10 +634,11 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
     di.insert(di.begin(), {chapter, u""});
   }
   EXPECT_EQ(Scan(di).size(), 3u);
-  // Once the book shows the scheme, a title with a blank line on one side counts too, and a last
-  // part that took 第 numbers neither ends the scheme nor leaves a gap in it.
+  // Once the book shows the scheme, a title with a blank line on one side counts too (set as the
+  // book's titles are: flush, while the body is indented), and a last part that took 第 numbers
+  // neither ends the scheme nor leaves a gap in it.
   std::vector<std::u16string> late = StandaloneBook(10);
-  late.insert(late.begin() + 3, {u"　　他说：“好。”", u"　　白云之桥", u""});
+  late.insert(late.begin() + 3, {u"　　他说：“好。”", u"白云之桥", u""});
   for (const char16_t* chapter : {u"第十一章 雪", u"第十二章 星"}) {
     const std::vector<std::u16string> body = StandaloneBook(1);
     late.insert(late.end(), {chapter, u""});
@@ -646,6 +651,21 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
   std::vector<std::u16string> marked = StandaloneBook(10);
   marked[0] = u"☆、论荒原狼";
   EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
+}
+
+// Short paragraphs without punctuation ("好吧") between blank lines, set like the body while the
+// titles are not: paragraphs, whether few or so many that the titles and they together would be
+// too dense for a scheme.
+TEST(ExtendedSchemeTest, StandaloneTitlesSetUnlikeTheBody) {
+  for (const int perChapter : {1, 3}) {
+    std::vector<std::u16string> book = StandaloneBook(10);
+    for (std::size_t i = book.size(); i-- > 0;) {
+      if (book[i] != u"　　我读道：") continue;
+      for (int k = 0; k < perChapter; ++k) book.insert(book.begin() + i, {u"　　好吧", u""});
+    }
+    const std::vector<Found> found = Scan(book, true);
+    EXPECT_EQ(Headings(found), Headings(Scan(StandaloneBook(10), true))) << perChapter;
+  }
 }
 
 // The same book of bare titles written as real files differ: without a blank line anywhere (its

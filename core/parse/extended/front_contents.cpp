@@ -1,6 +1,8 @@
 #include "core/parse/extended/front_contents.h"
 
+#include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
+#include "core/parse/extended/numerals.h"
 #include "core/parse/extended/scheme.h"
 
 namespace fenmark::extended {
@@ -13,8 +15,22 @@ constexpr std::size_t kMinEntries = 5;
 // heading with its text, may stand before the contents.
 constexpr std::size_t kMaxFrontRuns = 3;
 
-// The same heading, white space aside (a list may space its entries otherwise).
+// A list entry without the page number a printed book's list sets after a leader
+// (第一章 离别……………7); the text itself when it ends otherwise.
+std::u16string_view WithoutPageNumber(std::u16string_view entry) {
+  std::size_t end = entry.size();
+  while (end > 0 && IsArabicDigit(entry[end - 1])) --end;
+  if (end == entry.size() || end == 0 || !lexicon::Contains(lexicon::kLeaders, entry[end - 1]))
+    return entry;
+  while (end > 0 && lexicon::Contains(lexicon::kLeaders, entry[end - 1])) --end;
+  return entry.substr(0, end);
+}
+
+// The same heading, white space and a list's page number aside (a list may space its entries
+// otherwise).
 bool SameHeading(std::u16string_view a, std::u16string_view b) {
+  a = WithoutPageNumber(a);
+  b = WithoutPageNumber(b);
   std::size_t i = 0;
   std::size_t j = 0;
   while (true) {

@@ -98,6 +98,9 @@ inline constexpr std::u16string_view kTitleMarks = u"☆★●◆■";
 inline constexpr std::u16string_view kTitleSeparators =
     u" \u3000\t\u00A0:：·-—(（【】[]《<〈「“.．…";
 
+// What leads from a contents entry to its page number: 第一章 离别……………7, 序 .... 1.
+inline constexpr std::u16string_view kLeaders = u"….．·•—-_ \u3000\t";
+
 // White space a line may be indented with.
 inline constexpr std::u16string_view kIndentSpaces = u" \u3000\t\u00A0";
 

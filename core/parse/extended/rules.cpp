@@ -74,9 +74,18 @@ void Rules::Decide() {
   // Bare titles are the book's scheme when no numbered scheme holds and its 第 headings, if
   // any, are few beside them: a 第 book has a stray title line (a poem's, a letter's) here and
   // there, a book of bare titles whose last part took numbers has many times more of them.
-  scheme_.standalone = options_.standalone && !scheme_.HasNumbered() &&
-                       Spread().count() >= kStandalonePerDiHeading * tally_.diHeadings() &&
-                       Spread().MakesScheme();
+  // In a book whose body text is set one way (indented, say), titles set the other way that make
+  // the scheme on their own are its titles, and the lines set like the body that look like them
+  // are short paragraphs ("好吧" between blank lines).
+  using BodySetting = SchemeTally::BodySetting;
+  const BodySetting body = tally_.Body();
+  const bool titlesUnlikeBody =
+      body != BodySetting::kEither && MakesScheme(SpreadSetAs(body == BodySetting::kFlush));
+  titleSetting_ = !titlesUnlikeBody                ? BodySetting::kEither
+                  : body == BodySetting::kIndented ? BodySetting::kFlush
+                                                   : BodySetting::kIndented;
+  scheme_.standalone =
+      options_.standalone && !scheme_.HasNumbered() && (titlesUnlikeBody || MakesScheme(Spread()));
   // Past the lines observed the tally goes on in pass 2, and may show a scheme there; a book of
   // bare titles has seen all its lines.
   late_ = options_.lateSchemes && options_.numbered && !scheme_.standalone;
@@ -121,7 +130,14 @@ std::uint32_t Rules::LateEvidence(const Candidate& found, std::size_t at, Settin
   return pendingRun_ == run ? pendingId_ : 0;
 }
 
+bool Rules::MakesScheme(const StandaloneSpread& spread) const {
+  return spread.count() >= kStandalonePerDiHeading * tally_.diHeadings() && spread.MakesScheme();
+}
+
 std::optional<Match> Rules::JudgeStandalone(const Line& line) const {
+  if (titleSetting_ != SchemeTally::BodySetting::kEither &&
+      IsIndented(line.text) != (titleSetting_ == SchemeTally::BodySetting::kIndented))
+    return std::nullopt;
   const std::u16string_view title = StandaloneTitle(line, TitleSetOff());
   if (title.empty()) return std::nullopt;
   const auto begin = static_cast<std::size_t>(title.data() - line.text.data());

@@ -48,9 +48,15 @@ class Rules {
       const bool shape = !StandaloneShape(line.text).empty();
       const bool blank = !shape && IsBlankLine(line.text);
       title = shape && IsSetOff(line, SetOff::kOneSide);
-      standalone_.Add(title && IsSetOff(line, SetOff::kApart), heading, blank);
+      const bool apart = title && IsSetOff(line, SetOff::kApart);
       const bool amongProse = shape && IsSetOff(line, SetOff::kAmongProse);
+      const bool indented = IsIndented(line.text);
+      standalone_.Add(apart, heading, blank);
       amongProse_.Add(amongProse, heading, blank);
+      for (const bool setting : {false, true}) {
+        standaloneSetAs_[setting].Add(apart && indented == setting, heading, blank);
+        amongProseSetAs_[setting].Add(amongProse && indented == setting, heading, blank);
+      }
       title = title || amongProse;
       if (blank) ++blankLines_;
     }
@@ -125,10 +131,20 @@ class Rules {
   // Whether the book sets lines off by blank lines at all; then its titles' spread.
   bool Blankless() const;
   const StandaloneSpread& Spread() const { return Blankless() ? amongProse_ : standalone_; }
+  // The same, of the titles indented (or not) only.
+  const StandaloneSpread& SpreadSetAs(bool indented) const {
+    return Blankless() ? amongProseSetAs_[indented] : standaloneSetAs_[indented];
+  }
+  // Whether a spread of titles makes the book's scheme.
+  bool MakesScheme(const StandaloneSpread& spread) const;
   SetOff TitleSetOff() const { return Blankless() ? SetOff::kAmongProse : SetOff::kOneSide; }
 
   StandaloneSpread standalone_;
   StandaloneSpread amongProse_;
+  StandaloneSpread standaloneSetAs_[2];  // flush, indented
+  StandaloneSpread amongProseSetAs_[2];
+  // In a book of bare titles, the setting its titles have to share (kEither: any).
+  SchemeTally::BodySetting titleSetting_ = SchemeTally::BodySetting::kEither;
   std::size_t blankLines_ = 0;  // observed
   FrontContents contents_;
   Scheme scheme_;

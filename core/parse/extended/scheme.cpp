@@ -148,6 +148,14 @@ void SchemeTally::Add(const Candidate& candidate, std::size_t line, Setting sett
   lastAny_ = candidate.number;
 }
 
+SchemeTally::BodySetting SchemeTally::Body() const {
+  const std::size_t body = indentedBody_ + flushBody_;
+  if (body == 0) return BodySetting::kEither;
+  if (10 * indentedBody_ >= kBodyShareTenths * body) return BodySetting::kIndented;
+  if (10 * flushBody_ >= kBodyShareTenths * body) return BodySetting::kFlush;
+  return BodySetting::kEither;
+}
+
 Scheme SchemeTally::Decide() const {
   Scheme scheme;
   scheme.diChapters = diChapters_ >= kMinDiChapters;
@@ -177,7 +185,7 @@ Scheme SchemeTally::Decide() const {
   if (siteLeads_ >= kMinSiteLeads) scheme.forms.set(Index(Form::kNamed));
   // Numbered lines set off as the chapter headings are, in sequence inside chapters, never set
   // off so out of sequence, in a book whose body text is set the other way: its sections.
-  const std::size_t body = indentedBody_ + flushBody_;
+  const BodySetting body = Body();
   const bool chapters = scheme.forms.any() || scheme.diChapters;
   for (std::size_t f = 0; sections_ && chapters && f < sectionRuns_.size(); ++f) {
     SectionRun run = sectionRuns_[f];
@@ -186,8 +194,7 @@ Scheme SchemeTally::Decide() const {
         (run.indentedRuns != 0 && run.indentedRuns != run.runs))
       continue;
     const bool indented = run.indentedRuns > 0;
-    const std::size_t setOtherWay = indented ? flushBody_ : indentedBody_;
-    if (10 * setOtherWay < kBodyShareTenths * body) continue;
+    if (body != (indented ? BodySetting::kFlush : BodySetting::kIndented)) continue;
     scheme.sectionForms.set(f);
     scheme.sectionIndented = indented;
   }

@@ -58,6 +58,9 @@ class SchemeTally {
   void Add(const Candidate& candidate, std::size_t line, Setting setting = {});
   // A line of text that is no candidate and not blank: the body's indentation.
   void AddBody(bool indented) { ++(indented ? indentedBody_ : flushBody_); }
+  // How the body text is set: indented, flush, or either (neither nearly all of it).
+  enum class BodySetting { kEither, kIndented, kFlush };
+  BodySetting Body() const;
   Scheme Decide() const;
   std::size_t diHeadings() const { return diHeadings_; }
   // The run a numbered or title-numeral candidate counts in (kNoRun for any other, or for a stem

@@ -69,18 +69,6 @@ std::u16string_view StandaloneTitle(const Line& line, SetOff setOff) {
   return !title.empty() && IsSetOff(line, setOff) ? title : std::u16string_view();
 }
 
-void StandaloneSpread::Add(bool standaloneLine, bool heading, bool blank) {
-  if (blank) return;
-  ++lines_;
-  const bool standalone = !heading && standaloneLine;
-  if (!standalone && !heading) return;
-  if (count_ > 0 && lines_ - lastMark_ > widestGap_) widestGap_ = lines_ - lastMark_;
-  lastMark_ = lines_;
-  if (!standalone) return;
-  if (count_ == 0) first_ = lines_;
-  ++count_;
-}
-
 bool StandaloneSpread::MakesScheme() const {
   if (count_ < kMinCount || count_ * kMinLinesEach > lines_) return false;
   const std::size_t tenth = lines_ / 10;

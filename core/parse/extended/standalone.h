@@ -36,7 +36,18 @@ class StandaloneSpread {
   // Every line in order. standalone: it holds a StandaloneTitle set apart; heading: it is a
   // heading of a shape every book takes (第十章 雪之哀伤), which ends a gap between standalone
   // lines as they do; blank: it is blank, and counts for nothing.
-  void Add(bool standalone, bool heading, bool blank);
+  // Inline: every line of the sample passes here, in several spreads.
+  void Add(bool standaloneLine, bool heading, bool blank) {
+    if (blank) return;
+    ++lines_;
+    const bool standalone = !heading && standaloneLine;
+    if (!standalone && !heading) return;
+    if (count_ > 0 && lines_ - lastMark_ > widestGap_) widestGap_ = lines_ - lastMark_;
+    lastMark_ = lines_;
+    if (!standalone) return;
+    if (count_ == 0) first_ = lines_;
+    ++count_;
+  }
   std::size_t count() const { return count_; }
   // Many of them, not too dense, from the book's start to its end at no great gaps.
   bool MakesScheme() const;
