@@ -160,7 +160,7 @@ class RawLineWalker {
         plain.next = lastNext;
         plain.number = number - 1;
         plain.decoded = false;
-        skipped_ += number - first;
+        skipped_ += static_cast<std::size_t>(number - first);
       }
       number_ = number;
     };
