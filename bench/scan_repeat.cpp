@@ -1,8 +1,9 @@
 // One book scanned in memory N times with one rule set: a steady load for a profiler
 // (perf record) or an instruction count (callgrind; half the difference between 3 scans and 1
-// is one scan without the process's start).
+// is one scan without the process's start). With "file", each scan reads the book from its file
+// (fenmark_scan_file) instead.
 //
-//   fenmark_scan_repeat BOOK N extended|legacy
+//   fenmark_scan_repeat BOOK N extended|legacy [file]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,8 +25,9 @@ int Count(const fenmark_heading*, void* user) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: fenmark_scan_repeat BOOK N extended|legacy\n");
+  const bool fromFile = argc == 5 && std::strcmp(argv[4], "file") == 0;
+  if (argc != 4 && !fromFile) {
+    std::fprintf(stderr, "usage: fenmark_scan_repeat BOOK N extended|legacy [file]\n");
     return 2;
   }
   const int fd = open(argv[1], O_RDONLY);
@@ -39,8 +41,10 @@ int main(int argc, char** argv) {
   std::size_t headings = 0;
   for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) {
     fenmark_options options{sizeof options, rules, 0};
-    if (fenmark_scan_memory(data, size, &options, Count, &headings, nullptr) != FENMARK_OK)
-      return 1;
+    const int status = fromFile
+                           ? fenmark_scan_file(argv[1], &options, Count, &headings, nullptr)
+                           : fenmark_scan_memory(data, size, &options, Count, &headings, nullptr);
+    if (status != FENMARK_OK) return 1;
   }
   std::printf("%zu headings\n", headings);
   munmap(data, size);

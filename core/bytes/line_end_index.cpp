@@ -1,6 +1,7 @@
 #include "core/bytes/line_end_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -94,77 +95,120 @@ std::uint64_t MarkWordsMemchr(const unsigned char* bytes, std::size_t words,
 }
 
 #if FENMARK_SSE2
+// How far ahead the vector passes ask for the bytes they will read next: a book in memory is
+// read here for the first time, from memory rather than from a cache, and the processor's own
+// look-ahead stops at each page's end. Of 1 to 16 KiB ahead, 4 and 8 KiB paid best
+// (BENCHMARKS.md); bytes just read from a file are in the cache already and lose one
+// instruction a word.
+constexpr std::size_t kPrefetchBytes = 4096;
+
+// A hint only: the address may lie past the bytes, and is never read.
+inline void PrefetchAhead(const unsigned char* at) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + kPrefetchBytes),
+               _MM_HINT_T0);
+}
+
+// The vector passes compare a separator's first and last bytes only, which leave few places
+// (E2 xx A9 in UTF-8: U+2029 and a handful of rare signs); each is checked here by its middle
+// byte. bytes[i + 1] is readable for each bit i of candidates.
+std::uint64_t SeparatorsAmong(const unsigned char* bytes, std::uint64_t candidates,
+                              const LineEndBytes& ends) {
+  std::uint64_t found = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const unsigned i = LowestBit(candidates);
+    if (bytes[i + 1] == ends.separator[1]) found |= std::uint64_t{1} << i;
+  }
+  return found;
+}
+
 // Sixteen positions a vector, four vectors a word.
 std::uint64_t MarkWordsSse2(const unsigned char* bytes, std::size_t words, const LineEndBytes& ends,
                             std::uint64_t* bits) {
   const __m128i lf = _mm_set1_epi8(static_cast<char>(ends.lf));
   const __m128i cr = _mm_set1_epi8(static_cast<char>(ends.cr));
   const __m128i s0 = _mm_set1_epi8(static_cast<char>(ends.separator[0]));
-  const __m128i s1 = _mm_set1_epi8(static_cast<char>(ends.separator[1]));
   const __m128i s2 = _mm_set1_epi8(static_cast<char>(ends.separator[2]));
   std::uint64_t summary = 0;
   for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t word = 0;
+    const unsigned char* word = bytes + 64 * w;
+    PrefetchAhead(word);
+    std::uint64_t marks = 0;
+    std::uint64_t separators = 0;
     for (int part = 0; part < 4; ++part) {
-      const unsigned char* p = bytes + 64 * w + 16 * part;
+      const unsigned char* p = word + 16 * part;
       const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b0, cr));
+      const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b0, cr));
+      marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * part);
       if (ends.hasSeparator) {
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
         const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-        const __m128i separator = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(b0, s0), _mm_cmpeq_epi8(b1, s1)), _mm_cmpeq_epi8(b2, s2));
-        hits = _mm_or_si128(hits, separator);
+        const __m128i ends02 = _mm_and_si128(_mm_cmpeq_epi8(b0, s0), _mm_cmpeq_epi8(b2, s2));
+        separators |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ends02)))
+                      << (16 * part);
       }
-      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-              << (16 * part);
     }
-    bits[w] = word;
-    summary |= std::uint64_t{word != 0} << w;
+    if (separators != 0) marks |= SeparatorsAmong(word, separators, ends);
+    bits[w] = marks;
+    summary |= std::uint64_t{marks != 0} << w;
   }
   return summary;
 }
 #endif
 
 #if FENMARK_AVX2
-// As MarkWordsSse2, thirty-two positions a vector; the separator's comparisons only where the
-// book has one.
+// As MarkWordsSse2, thirty-two positions a vector; LF and CR found by one table lookup
+// (each byte's low four bits pick the one line end it may be) and one comparison, where their
+// low four bits differ; the separator's comparisons only where the book has one.
 template <bool kSeparator>
 __attribute__((target("avx2"))) std::uint64_t MarkWordsAvx2For(const unsigned char* bytes,
                                                                std::size_t words,
                                                                const LineEndBytes& ends,
                                                                std::uint64_t* bits) {
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(ends.lf));
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(ends.cr));
+  // A byte from 0x80 up looks up 0, which no such byte is; 0x80 in the other places is no byte
+  // below 0x80.
+  alignas(32) unsigned char table[32];
+  std::fill(table, table + 32, static_cast<unsigned char>(0x80));
+  for (int lane = 0; lane < 2; ++lane) {
+    table[16 * lane + (ends.lf & 0x0F)] = ends.lf;
+    table[16 * lane + (ends.cr & 0x0F)] = ends.cr;
+  }
+  const __m256i lookup = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
   const __m256i s0 = _mm256_set1_epi8(static_cast<char>(ends.separator[0]));
-  const __m256i s1 = _mm256_set1_epi8(static_cast<char>(ends.separator[1]));
   const __m256i s2 = _mm256_set1_epi8(static_cast<char>(ends.separator[2]));
   std::uint64_t summary = 0;
   for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t word = 0;
+    const unsigned char* word = bytes + 64 * w;
+    PrefetchAhead(word);
+    std::uint64_t marks = 0;
+    std::uint64_t separators = 0;
     for (int part = 0; part < 2; ++part) {
-      const unsigned char* p = bytes + 64 * w + 32 * part;
+      const unsigned char* p = word + 32 * part;
       const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(b0, lf), _mm256_cmpeq_epi8(b0, cr));
+      const __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lookup, b0), b0);
+      marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+               << (32 * part);
       if (kSeparator) {
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i separator =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, s0), _mm256_cmpeq_epi8(b1, s1)),
-                             _mm256_cmpeq_epi8(b2, s2));
-        hits = _mm256_or_si256(hits, separator);
+        const __m256i ends02 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(b0, s0), _mm256_cmpeq_epi8(b2, s2));
+        separators |=
+            static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(ends02)))
+            << (32 * part);
       }
-      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
-              << (32 * part);
     }
-    bits[w] = word;
-    summary |= std::uint64_t{word != 0} << w;
+    if (kSeparator && separators != 0) marks |= SeparatorsAmong(word, separators, ends);
+    bits[w] = marks;
+    summary |= std::uint64_t{marks != 0} << w;
   }
   return summary;
 }
 
 std::uint64_t MarkWordsAvx2(const unsigned char* bytes, std::size_t words, const LineEndBytes& ends,
                             std::uint64_t* bits) {
+  // The lookup tells LF from CR by their low four bits, and finds only bytes below 0x80.
+  if ((ends.lf & 0x0F) == (ends.cr & 0x0F) || ends.lf >= 0x80 || ends.cr >= 0x80) {
+    return MarkWordsSse2(bytes, words, ends, bits);
+  }
   return ends.hasSeparator ? MarkWordsAvx2For<true>(bytes, words, ends, bits)
                            : MarkWordsAvx2For<false>(bytes, words, ends, bits);
 }

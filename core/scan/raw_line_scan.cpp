@@ -16,6 +16,14 @@
 #include "core/scan/book_lines.h"
 #include "core/text/unicode.h"
 
+// The few lines that need more of the gate are asked out of line, so that the test of every
+// line stays short.
+#if defined(__GNUC__) || defined(__clang__)
+#define FENMARK_OUT_OF_LINE __attribute__((noinline))
+#else
+#define FENMARK_OUT_OF_LINE
+#endif
+
 namespace fenmark {
 namespace {
 
@@ -74,27 +82,31 @@ class RawLineWalker {
         pacing_(pacing),
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
+        spaceWord_(
+            space_.size() >= 2
+                ? BytesAt(reinterpret_cast<const unsigned char*>(space_.data()), space_.size())
+                : 0),
         twoSpaces_(std::string(space_) + std::string(space_)),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
+    nextPace_ = layout_.textStart + kBlockBytes;
     // A book in memory is at hand whole from the start.
     if (window_.Holds(0, size_)) lineEnds_.Reset(window_.At(0), 0, size_);
   }
 
   ScanStatus Run() {
-    std::uint64_t number = 1;
     // Paced as the decoding scan is, once for every block's worth of bytes.
-    std::uint64_t nextPace = layout_.textStart + kBlockBytes;
     pacing_.BeforeBlock(0);
-    for (std::uint64_t at = layout_.textStart; at < size_; ++number) {
-      if (at >= nextPace) {
-        const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
-        nextPace = layout_.textStart + (block + 1) * kBlockBytes;
-        pacing_.BeforeBlock(block);
+    for (std::uint64_t at = layout_.textStart; at < size_;) {
+      if (current_ != nullptr && !current_->candidate) {
+        at = WalkPlainLines(at);
+        // The walk took a candidate as the current line, or left a line that needs more.
+        if (at >= size_ || current_->candidate) continue;
       }
+      Pace(at);
       RawLine& line = slots_[free_];
       line.decoded = false;
-      line.number = number;
+      line.number = number_;
       if (!Find(at, line)) return ScanStatus::kReadFailed;
       if (current_ != nullptr && !current_->candidate) {
         ++skipped_;  // most lines: not worth a call
@@ -102,9 +114,7 @@ class RawLineWalker {
         const ScanStatus status = Judge(*previous_, *current_, line);
         if (status != ScanStatus::kDone) return status;
       }
-      previous_ = current_ != nullptr ? current_ : &none_;
-      current_ = &line;
-      free_ = free_ == 2 ? 0 : free_ + 1;
+      Advance(line);
       at = line.next;
     }
     if (current_ == nullptr) return ScanStatus::kDone;
@@ -112,6 +122,102 @@ class RawLineWalker {
   }
 
  private:
+  // The pacing for a line that starts at at.
+  void Pace(std::uint64_t at) {
+    if (at < nextPace_) return;
+    const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
+    nextPace_ = layout_.textStart + (block + 1) * kBlockBytes;
+    pacing_.BeforeBlock(block);
+  }
+
+  // line, just found, becomes the current line.
+  void Advance(RawLine& line) {
+    previous_ = current_ != nullptr ? current_ : &none_;
+    current_ = &line;
+    free_ = free_ == 2 ? 0 : free_ + 1;
+    ++number_;
+  }
+
+  // The lines after the current one, which is no candidate, walked in one tight loop while
+  // they are short and their block's worth of bytes is at hand (as Find needs them): each costs
+  // the search of its end in the index and the gate's look at its first bytes. A line that the
+  // gate turns away only replaces the current one (nothing is judged beside it); the first
+  // candidate becomes the current line as Run makes it. Returns the start of the next line to
+  // find, which is a line that needs more (a long one, or one whose bytes are not at hand) when
+  // the current line is still no candidate.
+  std::uint64_t WalkPlainLines(std::uint64_t at) {
+    const std::uint64_t first = number_;
+    std::uint64_t number = first;
+    // The last line walked, kept here and written to the current line once, on the way out.
+    std::uint64_t lastStart = 0;
+    std::uint64_t lastEnd = 0;
+    std::uint64_t lastNext = 0;
+    auto finish = [&] {
+      if (number != first) {
+        RawLine& plain = *current_;
+        plain.start = lastStart;
+        plain.end = lastEnd;
+        plain.next = lastNext;
+        plain.number = number - 1;
+        plain.decoded = false;
+        skipped_ += static_cast<std::size_t>(number - first);
+      }
+      number_ = number;
+    };
+    for (;;) {
+      const std::uint64_t windowEnd = window_.End();
+      std::uint64_t stop = windowEnd;
+      if (windowEnd < size_) stop = windowEnd >= kBlockBytes ? windowEnd - kBlockBytes : 0;
+      const std::uint64_t walkEnd = stop;
+      if (nextPace_ < stop) stop = nextPace_;
+      const unsigned char* bytes = at < stop ? window_.At(at) : nullptr;
+      while (at < stop) {
+        std::uint64_t end = at;
+        std::uint64_t next = at + 1;
+        if (bytes[0] == '\n') {
+          // blank
+        } else if (bytes[0] == '\r' && next < windowEnd && bytes[1] == '\n') {
+          next = at + 2;
+        } else {
+          const std::uint64_t shortEnd = std::min<std::uint64_t>(size_, at + kShortLineBytes + 1);
+          end = lineEnds_.Next(at, shortEnd);
+          if (end == shortEnd && size_ - at > kShortLineBytes) {
+            finish();
+            return at;  // a long line
+          }
+          const auto size = static_cast<std::size_t>(end - at);
+          const auto readable =
+              static_cast<std::size_t>(std::min<std::uint64_t>(size_, at + kBlockBytes) - at);
+          next = end < size_ ? end + encoding_.LineEndBytes(bytes, readable, size) : size_;
+          if (IsCandidate(bytes, size, readable)) {
+            finish();
+            RawLine& line = slots_[free_];
+            line.start = at;
+            line.end = end;
+            line.next = next;
+            line.number = number;
+            line.candidate = true;
+            line.decoded = false;
+            ++skipped_;  // the current line, which it replaces
+            Advance(line);
+            return next;
+          }
+        }
+        lastStart = at;
+        lastEnd = end;
+        lastNext = next;
+        ++number;
+        bytes += next - at;
+        at = next;
+      }
+      if (at >= walkEnd) {
+        finish();
+        return at;
+      }
+      Pace(at);
+    }
+  }
+
   // Before the window moves on: the lines still to be judged, or to stand beside one that is,
   // are decoded while their bytes are at hand.
   bool Load(std::uint64_t from, std::uint64_t to) {
@@ -168,16 +274,11 @@ class RawLineWalker {
   }
 
   // Whether the rules' gate may let the line bytes[0, size) through; bytes[0, readable) are at
-  // hand.
+  // hand. Its first character and its length turn away most lines, told here; the rest of the
+  // gate is asked out of line.
   bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
-    std::size_t at = 0;
+    std::size_t at = SkipCommonIndent(bytes, size);
     char16_t first = 0;
-    // The commonest indent, U+3000, by its bytes.
-    const std::size_t spaceBytes = space_.size();
-    while (spaceBytes > 0 && size - at >= spaceBytes && bytes[at] == space_[0] &&
-           bytes[at + 1] == space_[1] && (spaceBytes == 2 || bytes[at + 2] == space_[2])) {
-      at += spaceBytes;
-    }
     for (;;) {
       if (at == size) return false;  // indent alone
       std::size_t length = 0;
@@ -186,23 +287,53 @@ class RawLineWalker {
       if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
-    const std::size_t unitBytes = encoding_.maxUnitBytes();
     // Divided by a constant, not by the encoding's figure: this runs on every line.
     const std::size_t minUnits = utf8_ ? (size - at + 2) / 3 : (size - at + 1) / 2;
     if (!extended::MayStartHeading(first, minUnits)) return false;
-    const std::size_t window =
-        std::min(size - at, extended::kMarkerWindow * encoding_.maxUnitBytes());
+    return PassesRestOfGate(bytes + at, size - at, readable - at, first, minUnits);
+  }
+
+  // Past the commonest indents that begin bytes[0, size), by their bytes: spaces and TABs (one
+  // byte in every code page) and U+3000, compared as one word. The indent loop of IsCandidate
+  // takes any other.
+  std::size_t SkipCommonIndent(const unsigned char* bytes, std::size_t size) const {
+    const std::size_t spaceBytes = space_.size();
+    std::size_t at = 0;
+    for (;;) {
+      if (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) {
+        ++at;
+      } else if (spaceBytes > 0 && size - at >= spaceBytes &&
+                 BytesAt(bytes + at, spaceBytes) == spaceWord_) {
+        at += spaceBytes;
+      } else {
+        return at;
+      }
+    }
+  }
+
+  // bytes[0, count) (count 2 or 3) as one word, the first byte lowest.
+  static std::uint32_t BytesAt(const unsigned char* bytes, std::size_t count) {
+    const std::uint32_t two = bytes[0] | std::uint32_t{bytes[1]} << 8;
+    return count == 2 ? two : two | std::uint32_t{bytes[2]} << 16;
+  }
+
+  // The gate after the first character, for a line bytes[0, size) that begins with it and that
+  // its first character and length do not turn away; bytes[0, readable) are at hand.
+  FENMARK_OUT_OF_LINE bool PassesRestOfGate(const unsigned char* bytes, std::size_t size,
+                                            std::size_t readable, char16_t first,
+                                            std::size_t minUnits) const {
+    const std::size_t unitBytes = encoding_.maxUnitBytes();
+    const std::size_t window = std::min(size, extended::kMarkerWindow * unitBytes);
     if (!extended::NeedsShortLineTest(first)) {
       if (!extended::NeedsLongLineTest(first, minUnits)) return true;
-      if (HasMarker(bytes + at, window, readable - at)) return true;
-      return MayHoldBreak(bytes + at, std::min(size - at, extended::kBreakWindow * unitBytes));
+      if (HasMarker(bytes, window, readable)) return true;
+      return MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes));
     }
     const bool titleNumerals = rules_.TitleNumerals();
-    const bool markerNear = HasMarker(bytes + at, window, readable - at);
-    if (markerNear) return true;
+    if (HasMarker(bytes, window, readable)) return true;
     if (!extended::ShortLineEndMatters(first)) return false;
     // The line's end read back once, each last character it may have asked both questions.
-    return MayEndWith(bytes + at, size - at, [titleNumerals](char16_t last) {
+    return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
                                                titleNumerals && extended::IsNumeral(last),
                                                titleNumerals);
@@ -406,10 +537,13 @@ class RawLineWalker {
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
-  std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
+  std::size_t skipped_ = 0;   // lines left out since the last one given to the rules
+  std::uint64_t number_ = 1;  // the number of the next line found
+  std::uint64_t nextPace_ = 0;
   bool utf8_;
-  // U+3000's bytes (none in a code page not listed), and twice.
+  // U+3000's bytes (none in a code page not listed), and as one word (BytesAt).
   std::string_view space_;
+  std::uint32_t spaceWord_;
   std::string twoSpaces_;
   LineEndIndex lineEnds_;
 };
