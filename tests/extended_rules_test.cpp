@@ -109,6 +109,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       // A chapter may be titled with an end word; only a volume or a part ends so.
       {u"第十章（完）", Form::kDi, Level::kChapter, u"第十章（完）"},
       {u"（第3章）重逢", Form::kDi, Level::kChapter, u"（第3章）重逢"},
+      {u"〖第一章〗 初见", Form::kDi, Level::kChapter, u"〖第一章〗 初见"},
+      {u"〔第3章〕", Form::kDi, Level::kChapter, u"第3章"},
       // 、 after a number or a decoration is the number's mark, a decoration too.
       {u"5、第5章 出发", Form::kDi, Level::kChapter, u"第5章 出发"},
       {u"114、第一百一十四章", Form::kDi, Level::kChapter, u"第一百一十四章"},
@@ -154,6 +156,7 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"001 初见", Form::kArabicSpace, Level::kChapter, u"001 初见"},
       {u"12|重逢", Form::kArabicMark, Level::kChapter, u"12|重逢"},
       {u"【12】重逢", Form::kArabicMark, Level::kChapter, u"【12】重逢"},
+      {u"〖七〗", Form::kArabicMark, Level::kChapter, u"〖七〗"},
       {u"（一）初见", Form::kArabicMark, Level::kChapter, u"（一）初见"},
       {u"(12) 重逢", Form::kArabicMark, Level::kChapter, u"(12) 重逢"},
       {u"22", Form::kArabicBare, Level::kChapter, u"22"},

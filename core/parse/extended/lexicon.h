@@ -88,7 +88,7 @@ inline constexpr std::u16string_view kBookDetailWords[] = {u"更新", u"最新",
 
 // Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】, ☆、第一章,
 // ●第一卷), besides the arabic digits.
-inline constexpr std::u16string_view kDecorations = u"=-*~#.．、【】[]《》（）()＝—☆★●◆■";
+inline constexpr std::u16string_view kDecorations = u"=-*~#.．、【】〖〗〔〕[]《》（）()＝—☆★●◆■";
 
 // Marks a site sets before a bare title (☆、白云之桥); all are decorations too.
 inline constexpr std::u16string_view kTitleMarks = u"☆★●◆■";
@@ -96,7 +96,7 @@ inline constexpr std::u16string_view kTitleMarks = u"☆★●◆■";
 // Marks that may stand between a heading's number and its title: white space, colons, dashes,
 // brackets and quotes.
 inline constexpr std::u16string_view kTitleSeparators =
-    u" \u3000\t\u00A0:：·-—(（【】[]《<〈「“.．…";
+    u" \u3000\t\u00A0:：·-—(（【】〖〗〔〕[]《<〈「“.．…";
 
 // What leads from a contents entry to its page number: 第一章 离别……………7, 序 .... 1.
 inline constexpr std::u16string_view kLeaders = u"….．·•—-_ \u3000\t";
@@ -113,8 +113,8 @@ inline constexpr std::u16string_view kSentenceEnds = u"。！？!?";
 inline constexpr std::u16string_view kQuotes = u"“”\"";
 
 // Brackets a number or a prologue word may stand in: 【12】, （一）, [番外].
-inline constexpr std::u16string_view kOpenBrackets = u"【[［〔（(";
-inline constexpr std::u16string_view kCloseBrackets = u"】]］〕）)";
+inline constexpr std::u16string_view kOpenBrackets = u"【〖[［〔（(";
+inline constexpr std::u16string_view kCloseBrackets = u"】〗]］〕）)";
 static_assert(kOpenBrackets.size() == kCloseBrackets.size(), "each bracket has its pair");
 
 // Ideographs a heading may begin with besides the numerals and the prologue words' first
