@@ -171,8 +171,7 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   for (std::size_t k = 0; k < lead.size(); ++k) {
     const char16_t ch = lead[k];
     if (ch == u'、' && k > 0 && IsDecoration(lead[k - 1])) continue;
-    if (IsSentenceMark(ch) || lexicon::Contains(lexicon::kQuotes, ch))
-      return Rejected(Guard::kLeadSentence);
+    if (kProseLeads.Has(ch)) return Rejected(Guard::kLeadSentence);
   }
   if (spaced) {
     // A site's line of the book's details sets its latest chapter after a colon or a space.

@@ -69,8 +69,8 @@ constexpr UnitBits MakeOtherStarters() {
 }
 inline constexpr UnitBits kOtherStarters = MakeOtherStarters();
 
-// The marks that make a lead before 第 a sentence (the lead-sentence guard): a line that starts
-// with one, no heading starter, holds no 第 heading, and most such lines are speech.
+// The marks that make a lead before 第 a sentence: the lead-sentence guard asks this set, and a
+// line that starts with one, no heading starter, holds no 第 heading (most such lines are speech).
 constexpr UnitBits MakeProseLeads() {
   UnitBits bits(lexicon::kClauseMarks);
   bits.Add(lexicon::kSentenceEnds).Add(lexicon::kQuotes);
