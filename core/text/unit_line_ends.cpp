@@ -110,9 +110,9 @@ void FindLineEnds(const UnitLineEndPass& pass, const char16_t* units, std::size_
 
 const UnitLineEndPass& BestUnitLineEndPass() {
 #if FENMARK_AVX2
-  if (HasAvx2()) return kAvx2;
-#endif
-#if FENMARK_SSE2
+  static const UnitLineEndPass& best = HasAvx2() ? kAvx2 : kSse2;
+  return best;
+#elif FENMARK_SSE2
   return kSse2;
 #else
   return kPlain;
