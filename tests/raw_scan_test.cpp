@@ -158,6 +158,10 @@ TEST(RawScan, BytesTheDecoderRefusesOrRepairs) {
       {"GBK tail of lead bytes only", kGbk, gbk + std::string(5000, '\xB5')},
       {"zero bytes", kUtf8, std::string("\0第一章\0\n", 12) + utf8},
       {"only a line end", kUtf8, "\n"},
+      // A CR at the very end may begin a CR LF whose LF is past the book.
+      {"book that ends in a CR", kUtf8, utf8 + "\n\r"},
+      {"GBK book that ends in a CR", kGbk, gbk + "\r"},
+      {"only a CR", kUtf8, "\r"},
       {"nothing", kUtf8, ""},
   };
   for (const Case& c : cases) ExpectSameAsReference(c.bytes, c.codec, c.name);

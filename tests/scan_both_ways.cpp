@@ -1,5 +1,8 @@
 #include "tests/scan_both_ways.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/codecs/codepages.h"
 #include "core/read/byte_source.h"
 #include "tests/test_support.h"
@@ -72,7 +75,11 @@ CoreScan ScanCore(const std::string& bytes, const BookLayout& layout, bool inPla
   CoreScan scan;
   Collector sink(scan.headings);
   if (inPlace) {
-    MemorySource source(bytes.data(), bytes.size());
+    // Exactly the book's bytes on the heap: a std::string's terminator would hide a read one
+    // byte past the caller's end from the address sanitizer.
+    const std::unique_ptr<char[]> exact(new char[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    MemorySource source(exact.get(), bytes.size());
     scan.status = ScanBook(source, layout, sink);
   } else {
     ReadSource source(bytes);

@@ -20,16 +20,20 @@ class ByteWindow {
   static constexpr std::size_t kReadBytes = 256 * 1024;
   static constexpr std::size_t kKeptBytes = 16 * 1024;
 
-  explicit ByteWindow(ByteSource& book) : book_(book), inPlace_(book.InPlace()) {
+  explicit ByteWindow(ByteSource& book)
+      : book_(book), inPlace_(book.InPlace()), size_(book.Size()) {
     if (inPlace_ == nullptr) storage_.resize(std::max(kWindowBytes, kReadBytes + kKeptBytes));
   }
   bool Holds(std::uint64_t from, std::uint64_t to) const {
-    return inPlace_ != nullptr || (from >= base_ && to <= base_ + filled_);
+    // A book in memory holds every byte up to its end, and none past it.
+    if (inPlace_ != nullptr) return to <= size_;
+    return from >= base_ && to <= base_ + filled_;
   }
   // Makes bytes [from, to) readable (to - from at most kWindowBytes); when the window moves it
   // starts at from. False when the bytes cannot be read.
   bool Load(std::uint64_t from, std::uint64_t to) {
     if (Holds(from, to)) return true;
+    if (inPlace_ != nullptr) return false;  // past the end of a book in memory
     const std::uint64_t end = base_ + filled_;
     const auto kept = static_cast<std::size_t>(from >= base_ && from < end ? end - from : 0);
     if (kept > 0)
@@ -46,7 +50,7 @@ class ByteWindow {
     return to <= base_ + filled_;
   }
   // The end of the bytes at hand.
-  std::uint64_t End() const { return inPlace_ != nullptr ? book_.Size() : base_ + filled_; }
+  std::uint64_t End() const { return inPlace_ != nullptr ? size_ : base_ + filled_; }
   const unsigned char* At(std::uint64_t offset) const {
     return inPlace_ != nullptr ? inPlace_ + offset : storage_.data() + (offset - base_);
   }
@@ -54,6 +58,7 @@ class ByteWindow {
  private:
   ByteSource& book_;
   const unsigned char* inPlace_;
+  std::uint64_t size_;
   std::vector<unsigned char> storage_;
   std::uint64_t base_ = 0;
   std::size_t filled_ = 0;
