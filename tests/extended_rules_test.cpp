@@ -656,6 +656,28 @@ TEST(ExtendedSchemeTest, StandaloneTitlesThroughTheBook) {
   EXPECT_EQ(Show(Scan(marked, true)[0].heading), Show(u"论荒原狼"));
 }
 
+// A title split over chapters numbers its parts in brackets, which are then no punctuation of
+// the title; a bracketed word is.
+TEST(ExtendedSchemeTest, StandaloneTitlesNumberTheirParts) {
+  const std::size_t linesEach = StandaloneBook(1).size();
+  std::vector<std::u16string> book = StandaloneBook(10);
+  const char16_t* const parts[] = {u"论荒原狼（一）", u"论荒原狼（二）", u"不朽者(1)",
+                                   u"不朽者(2)",      u"魔剧院（上）",   u"魔剧院（下）",
+                                   u"镜中人〔三〕",   u"旧城 (12)"};
+  for (std::size_t c = 0; c < std::size(parts); ++c) book[c * linesEach] = parts[c];
+  std::vector<std::string> expected;
+  for (const char16_t* part : parts) expected.push_back(Show(part));
+  expected.insert(expected.end(), {Show(u"归途"), Show(u"冬夜的风")});
+  EXPECT_EQ(Headings(Scan(book, true)), expected);
+  std::vector<std::string> withoutFifth = expected;
+  withoutFifth.erase(withoutFifth.begin() + 4);
+  for (const char16_t* notPart : {u"魔剧院（笑）", u"魔剧院（）", u"魔剧院上）"}) {
+    std::vector<std::u16string> word = book;
+    word[4 * linesEach] = notPart;
+    EXPECT_EQ(Headings(Scan(word, true)), withoutFifth) << Show(notPart);
+  }
+}
+
 // Short paragraphs without punctuation ("好吧") between blank lines, set like the body while the
 // titles are not: paragraphs, whether few or so many that the titles and they together would be
 // too dense for a scheme.

@@ -2,6 +2,7 @@
 
 #include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/lexicon.h"
+#include "core/parse/extended/numerals.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::extended {
@@ -35,6 +36,22 @@ bool EndsAsProse(std::u16string_view text) {
   return trimmed.empty() || IsPunctuation(trimmed.back());
 }
 
+// Where a part number in brackets at the title's end begins (重逢（一）, 归来(2), 离别（下）), or
+// the title's size when it has none: a title split over chapters numbers its parts so, and the
+// brackets are the number's, not the title's punctuation.
+std::size_t PartNumberStart(std::u16string_view title) {
+  const std::size_t close = lexicon::kCloseBrackets.find(title.back());
+  if (close == std::u16string_view::npos || title.size() < 3) return title.size();
+  const std::size_t open = title.find_last_of(lexicon::kOpenBrackets[close]);
+  if (open == std::u16string_view::npos || open + 2 > title.size() - 1) return title.size();
+  const std::u16string_view inside = title.substr(open + 1, title.size() - open - 2);
+  const bool half = inside.size() == 1 && lexicon::Contains(lexicon::kHalves, inside[0]);
+  for (const char16_t ch : inside) {
+    if (!half && !IsNumeral(ch)) return title.size();
+  }
+  return open;
+}
+
 }  // namespace
 
 std::u16string_view StandaloneShape(std::u16string_view text) {
@@ -48,7 +65,7 @@ std::u16string_view StandaloneShape(std::u16string_view text) {
   title.remove_prefix(skip);
   if (title.size() < 2 || title.size() > kMaxStandaloneUnits || !CjkBits::IsIdeograph(title[0]))
     return {};
-  for (char16_t ch : title) {
+  for (const char16_t ch : title.substr(0, PartNumberStart(title))) {
     if (IsPunctuation(ch)) return {};
   }
   return title;
