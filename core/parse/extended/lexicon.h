@@ -74,12 +74,12 @@ inline constexpr std::u16string_view kEndWords[] = {u"完结", u"完結", u"完�
 
 // Prologue and epilogue words, longest first where one word begins another (序章 before 序).
 inline constexpr std::u16string_view kPrologueWords[] = {
-    u"序章",     u"序言",     u"序幕",     u"序曲",     u"序",     u"楔子",   u"引子",
-    u"引言",     u"前言",     u"番外",     u"台版番外", u"尾声",   u"尾聲",   u"后记",
-    u"後記",     u"终章",     u"終章",     u"大结局",   u"大結局", u"外传",   u"外傳",
-    u"附录",     u"附錄",     u"代序",     u"自序",     u"跋",     u"后序",   u"後序",
-    u"出版说明", u"出版說明", u"出版前言", u"卷首语",   u"卷首語", u"译者序", u"譯者序",
-    u"完本感言", u"完结感言", u"完結感言", u"上架感言"};
+    u"序章",   u"序言",   u"序幕",     u"序曲",     u"序",       u"楔子",    u"引子",
+    u"引言",   u"前言",   u"番外",     u"台版番外", u"尾声",     u"尾聲",    u"后记",
+    u"後記",   u"最终章", u"最終章",   u"终章",     u"終章",     u"大结局",  u"大結局",
+    u"外传",   u"外傳",   u"附录",     u"附錄",     u"代序",     u"自序",    u"跋",
+    u"后序",   u"後序",   u"出版说明", u"出版說明", u"出版前言", u"卷首语",  u"卷首語",
+    u"译者序", u"譯者序", u"完本感言", u"完结感言", u"完結感言", u"上架感言"};
 
 // Words of a site's lines of a book's details (状态:连载, 更新到:第106章, 最新章节 第3章): a 第 led
 // by one names the latest chapter, not a heading.
