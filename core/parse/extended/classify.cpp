@@ -99,16 +99,19 @@ Candidate ClassifyStart(std::u16string_view text, std::size_t from, const Option
     const Candidate half = ParseHalf(text, from, options.sharedLine);
     if (half.form != Form::kNone) return half;
   }
-  {
-    const Candidate led = FindLedDiHeading(text, from, options);
-    if (led.form != Form::kNone) return led;
-  }
-  if (!options.numbered || !numbered) return {};
+  const Candidate led = FindLedDiHeading(text, from, options);
+  if (led.form != Form::kNone) return led;
+  // A guard that turned away the led 第 (最新章节：第九十八章) names the line's rejection unless
+  // another shape takes it, as it does for a line that starts with no heading starter.
+  auto orLed = [&led](const Candidate& found) {
+    return found.form != Form::kNone || found.guard != Guard::kNone ? found : led;
+  };
+  if (!options.numbered || !numbered) return led;
   if (IsNumeral(first) || lexicon::Contains(lexicon::kOpenBrackets, first))
-    return ParseNumbered(text, from, options.sharedLine);
+    return orLed(ParseNumbered(text, from, options.sharedLine));
   if (first == u'C' || first == u'c' || first == u'P' || first == u'p')
-    return ParseLatin(text, from, options.sharedLine);
-  return ParseTitleNumeral(text, from);
+    return orLed(ParseLatin(text, from, options.sharedLine));
+  return orLed(ParseTitleNumeral(text, from));
 }
 
 }  // namespace
