@@ -19,7 +19,7 @@ const std::string kBook =
     "\n"
     "第一章 初到长安\r\n"
     "　　长安城的早晨很安静，街上的行人还不多，卖早点的小贩已经支起了摊子。\n"
-    "  第二章\t夜雨\n"
+    "  第二章\t夜雨，客栈\n"
     "　　夜里下起了雨，客栈的灯一盏一盏地灭了，只有楼下还传来说话的声音。\n";
 
 class BookFile {
@@ -54,7 +54,7 @@ TEST(CppWrapper, ScanGivesEveryHeadingWithItsOwnStrings) {
   EXPECT_EQ(headings[1].offset, kBook.find("第一章"));
   EXPECT_EQ(headings[1].length, std::string("第一章 初到长安").size());  // CR LF excluded
   EXPECT_EQ(headings[1].line, 3u);
-  EXPECT_EQ(headings[2].text, "第二章 夜雨");
+  EXPECT_EQ(headings[2].text, "第二章 夜雨，客栈");
   EXPECT_EQ(headings[2].offset, kBook.find("第二章"));
   EXPECT_EQ(headings[2].line, 5u);
 }
@@ -72,7 +72,8 @@ TEST(CppWrapper, MemoryFormMatchesTheFileForm) {
   EXPECT_TRUE(fenmark::scan_memory(nullptr, 0).empty());
 }
 
-// The extended rules unless others are named: they end the TAB heading's text at the TAB.
+// The extended rules unless others are named: they end the TAB heading's text at the TAB, where
+// a sentence follows.
 TEST(CppWrapper, DefaultOptionsAreTheExtendedRules) {
   BookFile book(kBook);
   const auto texts = [](const std::vector<fenmark::Heading>& headings) {

@@ -79,6 +79,13 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"第四十三回 争宠爱金莲惹气　　诗曰：……", Form::kDi, Level::kChapter,
        u"第四十三回 争宠爱金莲惹气"},
       {u"第五章 夜\t他走了。", Form::kDi, Level::kChapter, u"第五章 夜"},
+      // What follows such a break without a sentence mark, no longer than a title, is the title.
+      {u"第二回　　賈夫人仙逝揚州城　冷子興演說榮國府", Form::kDi, Level::kChapter,
+       u"第二回　　賈夫人仙逝揚州城　冷子興演說榮國府"},
+      {u"第一章   如龙公子", Form::kDi, Level::kChapter, u"第一章   如龙公子"},
+      {u"第6章\t重逢  ", Form::kDi, Level::kChapter, u"第6章\t重逢"},
+      {u"第九章\t他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着牌匾", Form::kDi,
+       Level::kChapter, u"第九章"},
       // A line too long for a heading is cut where a reader would cut it: before an opening
       // poem, before a bracketed note, after the first sentence, at the last break.
       {u"第二回 俏潘娘帘下勾情老王婆茶坊说技诗曰：芙蓉面，冰雪肌，生来娉婷年已笄。袅袅倚门余。"

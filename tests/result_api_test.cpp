@@ -12,11 +12,12 @@
 namespace fenmark::test {
 namespace {
 
-// The TAB heading ends at the TAB under the extended rules only.
+// A TAB heading whose words after the TAB are a sentence (夜雨，客栈) ends at the TAB under the
+// extended rules only.
 const std::string kBook =
     "第一卷 风起长安\n\n第一章 初到长安\r\n"
     "　　长安城的早晨很安静，街上的行人还不多，卖早点的小贩已经支起了摊子。\n"
-    "  第二章\t夜雨\n"
+    "  第二章\t夜雨，客栈\n"
     "　　夜里下起了雨，客栈的灯一盏一盏地灭了，只有楼下还传来说话的声音。\n";
 
 std::vector<ApiHeading> Headings(const fenmark_result& result) {

@@ -24,6 +24,25 @@ bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) 
   return end > from && (text[end - 1] == u'：' || text[end - 1] == u':');
 }
 
+namespace {
+
+// What stands after a break is a paragraph that shares the heading's line when it holds a
+// sentence mark or runs longer than a title does; else it is the heading's title, set off by
+// a wide space (第六章　　重逢, 第6章<TAB>重逢). Twenty units: a title seldom runs longer, a
+// paragraph seldom shorter and without a mark.
+constexpr std::size_t kMaxTitleAfterBreak = 30;
+
+bool IsTitleAfterBreak(std::u16string_view rest) {
+  rest = TrimView(rest);
+  if (rest.size() > kMaxTitleAfterBreak) return false;
+  for (const char16_t ch : rest) {
+    if (IsSentenceMark(ch) || ch == u'\t') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool sharedLine) {
   if (!sharedLine) return TrimmedLineEnd(text, from);
   std::size_t end = text.size();
@@ -31,6 +50,7 @@ std::size_t HeadingTextEnd(std::u16string_view text, std::size_t from, bool shar
     const char16_t ch = text[i];
     if (ch == u'\t' || (ch == u'\u3000' && i + 1 < text.size() && text[i + 1] == u'\u3000') ||
         (ch == u' ' && i + 2 < text.size() && text[i + 1] == u' ' && text[i + 2] == u' ')) {
+      if (i > from && IsTitleAfterBreak(text.substr(i))) break;
       end = i;
       break;
     }
