@@ -124,6 +124,9 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       {u"☆、第 1 章", Form::kDi, Level::kChapter, u"第 1 章"},
       {u"●第一卷 夺宫", Form::kDi, Level::kVolume, u"第一卷 夺宫"},
       {u"　　浮生尽之第一章（1）", Form::kDi, Level::kChapter, u"浮生尽之第一章（1）"},
+      // The book's name a site sets before every chapter is no part of the heading.
+      {u"《斗罗大陆》第一章 斗罗大陆，异界唐三", Form::kDi, Level::kChapter,
+       u"第一章 斗罗大陆，异界唐三"},
       // Prologue words, alone or with a title.
       {u"序章", Form::kPrologue, Level::kChapter, u"序章"},
       {u" 序", Form::kPrologue, Level::kChapter, u"序"},
@@ -198,6 +201,8 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"第三回合开始了",
       u"第二回来的时候",
       u"第一卷，《凡尘神域》，完。",
+      u"《红楼梦》第一回写的是甄士隐。",
+      u"《三国》和《水浒》第一回 都好",
       u"第一卷完",
       u"第三章的内容",
       u"第四回中既將薛家母子在榮府內寄居等事略已表明，此回則暫不能寫矣．",

@@ -203,6 +203,10 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   }
   // A book title joined to the chapter by 之: 浮生尽之第一章.
   if (before == u'之' && lead.size() <= 8) return ParseDiHeading(text, from, at, options, true);
+  // The book's name in 《》, which a site sets before every chapter: 《书名》第一章 重逢. The
+  // heading starts at 第, as after 正文.
+  if (before == u'》' && lead.front() == u'《' && lead.find(u'》') + 1 == lead.size())
+    return ParseDiHeading(text, at, at, options, true);
   return {};
 }
 
