@@ -50,18 +50,18 @@ class CallbackSink final : public HeadingSink {
     ++count_;
     if (callback_ == nullptr) return true;
     ToUtf8(heading.text, text_);
-    ToUtf8(heading.volume, volume_);
-    ToUtf8(heading.part, part_);
-    ToUtf8(heading.chapter, chapter_);
+    volume_.Set(heading.volume);
+    part_.Set(heading.part);
+    chapter_.Set(heading.chapter);
     fenmark_heading out;
     out.text = text_.c_str();
-    out.volume = volume_.c_str();
-    out.part = part_.c_str();
+    out.volume = volume_.utf8.c_str();
+    out.part = part_.utf8.c_str();
     out.level = static_cast<fenmark_level>(heading.level);
     out.offset = heading.offset;
     out.length = heading.length;
     out.line = heading.line;
-    out.chapter = chapter_.c_str();
+    out.chapter = chapter_.utf8.c_str();
     return callback_(&out, user_) == 0;
   }
 
@@ -77,14 +77,26 @@ class CallbackSink final : public HeadingSink {
     }
   }
 
+  // A heading's volume, part or chapter in UTF-8, converted again only when it changes: most
+  // headings share them with the heading before.
+  struct Enclosing {
+    void Set(std::u16string_view text) {
+      if (text == source) return;
+      source.assign(text);
+      ToUtf8(text, utf8);
+    }
+    std::u16string source;
+    std::string utf8;
+  };
+
   const Options& options_;
   fenmark_heading_fn callback_;
   void* user_;
   std::uint64_t count_ = 0;
   std::string text_;
-  std::string volume_;
-  std::string part_;
-  std::string chapter_;
+  Enclosing volume_;
+  Enclosing part_;
+  Enclosing chapter_;
 };
 
 int Scan(ByteSource& book, const Options& options, fenmark_heading_fn callback, void* user,

@@ -1,5 +1,6 @@
 #include "core/parse/extended/prologue.h"
 
+#include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/lexicon.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
@@ -13,12 +14,28 @@ constexpr std::size_t kMaxPrologueUnits = 30;
 
 }  // namespace
 
-bool CanStartPrologue(char16_t ch) {
-  for (std::u16string_view word : lexicon::kPrologueWords) {
-    if (word[0] == ch) return true;
-  }
-  return false;
+namespace {
+
+// The first characters of the prologue words, looked up with one load: every candidate line
+// asks.
+constexpr CjkBits MakePrologueStarts() {
+  CjkBits bits;
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  return bits;
 }
+constexpr CjkBits kPrologueStarts = MakePrologueStarts();
+
+constexpr bool EveryPrologueWordStartsWithAnIdeograph() {
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (!CjkBits::IsIdeograph(word[0])) return false;
+  }
+  return true;
+}
+static_assert(EveryPrologueWordStartsWithAnIdeograph(), "kPrologueStarts holds every word's start");
+
+}  // namespace
+
+bool CanStartPrologue(char16_t ch) { return CjkBits::IsIdeograph(ch) && kPrologueStarts.Has(ch); }
 
 Candidate ParseTrailingPrologue(std::u16string_view text, std::size_t from) {
   const std::size_t end = TrimmedLineEnd(text, from);

@@ -11,7 +11,7 @@ namespace fenmark::extended {
 // from is the first unit after the indentation.
 Candidate ParsePrologue(std::u16string_view text, std::size_t from, bool sharedLine = true);
 
-// True when ch can start a prologue word, to reject most lines with one comparison chain.
+// True when ch can start a prologue word, to reject most lines with one lookup.
 bool CanStartPrologue(char16_t ch);
 
 // A short title that ends in a prologue word set apart, in brackets or after white space:
