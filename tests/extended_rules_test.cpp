@@ -127,6 +127,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
       // The book's name a site sets before every chapter is no part of the heading.
       {u"《斗罗大陆》第一章 斗罗大陆，异界唐三", Form::kDi, Level::kChapter,
        u"第一章 斗罗大陆，异界唐三"},
+      {u"【斗罗大陆】第二章 唐三", Form::kDi, Level::kChapter, u"第二章 唐三"},
+      {u"[斗罗大陆]第3章", Form::kDi, Level::kChapter, u"第3章"},
       // Prologue words, alone or with a title.
       {u"序章", Form::kPrologue, Level::kChapter, u"序章"},
       {u" 序", Form::kPrologue, Level::kChapter, u"序"},
@@ -203,6 +205,8 @@ TEST(ExtendedClassifyTest, RejectedLines) {
       u"第一卷，《凡尘神域》，完。",
       u"《红楼梦》第一回写的是甄士隐。",
       u"《三国》和《水浒》第一回 都好",
+      u"【注】第一回写的是甄士隐。",
+      u"【注】和【按】第一回 都好",
       u"第一卷完",
       u"第三章的内容",
       u"第四回中既將薛家母子在榮府內寄居等事略已表明，此回則暫不能寫矣．",

@@ -154,6 +154,20 @@ Candidate ParseDiHeading(std::u16string_view text, std::size_t begin, std::size_
   return found;
 }
 
+namespace {
+
+// A lead that is one name in 《》 or in a pair of brackets, and nothing else.
+bool IsBookNameLead(std::u16string_view lead) {
+  if (lead.size() < 3) return false;
+  const std::size_t open = lexicon::kOpenBrackets.find(lead.front());
+  const char16_t close = open != std::u16string_view::npos ? lexicon::kCloseBrackets[open]
+                         : lead.front() == u'《'           ? u'》'
+                                                           : u'\0';
+  return close != u'\0' && lead.find(close) + 1 == lead.size();
+}
+
+}  // namespace
+
 Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Options& options) {
   const std::size_t span = std::min(text.size() - from, kMarkerWindow);
   const std::size_t at = from + FindCodeUnit(text.data() + from, span, kMarker);
@@ -203,10 +217,9 @@ Candidate FindLedDiHeading(std::u16string_view text, std::size_t from, const Opt
   }
   // A book title joined to the chapter by 之: 浮生尽之第一章.
   if (before == u'之' && lead.size() <= 8) return ParseDiHeading(text, from, at, options, true);
-  // The book's name in 《》, which a site sets before every chapter: 《书名》第一章 重逢. The
-  // heading starts at 第, as after 正文.
-  if (before == u'》' && lead.front() == u'《' && lead.find(u'》') + 1 == lead.size())
-    return ParseDiHeading(text, at, at, options, true);
+  // The book's name in 《》 or in brackets, which a site sets before every chapter:
+  // 《书名》第一章 重逢, 【书名】第一章. The heading starts at 第, as after 正文.
+  if (IsBookNameLead(lead)) return ParseDiHeading(text, at, at, options, true);
   return {};
 }
 
