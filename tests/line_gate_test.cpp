@@ -19,15 +19,16 @@ using test::Show;
 // Heading lines built from their parts: indentation, what may stand before the heading, the
 // heading's start, and what may follow it.
 constexpr std::u16string_view kIndents[] = {u"", u"　　", u"\t", u"  ", u"\u00A0"};
-constexpr std::u16string_view kLeads[] = {
-    u"",      u"【",   u"[",        u"===",   u"5.",        u"5、", u"10、", u"☆、", u"●",
-    u"正文 ", u"正文", u"浮生尽之", u"上卷 ", u"《书名》 ", u"（",  u"(",    u"〔"};
+constexpr std::u16string_view kLeads[] = {u"",     u"【",       u"[",        u"===",       u"5.",
+                                          u"5、",  u"10、",     u"☆、",      u"●",         u"正文 ",
+                                          u"正文", u"浮生尽之", u"上卷 ",    u"《书名》 ", u"（",
+                                          u"(",    u"〔",       u"《书名》", u"【书名】"};
 constexpr std::u16string_view kHeads[] = {
-    u"第一章", u"第１２章",  u"第〇二章",   u"第壹卷",    u"第十二回", u"第3话",    u"序章",
-    u"楔子",   u"番外三",    u"尾声",       u"后记",      u"大结局",   u"出版说明", u"代序",
-    u"卷首语", u"1.",        u"1．",        u"001",       u"1.1",      u"一、",     u"十二",
-    u"12",     u"卷一",      u"Chapter 12", u"chapter 3", u"Part 2",   u"【12】",   u"〇一",
-    u"○",      u"星野变 三", u"铁甲 三"};
+    u"第一章", u"第１２章",  u"第〇二章",   u"第壹卷",       u"第十二回", u"第3话",       u"序章",
+    u"楔子",   u"番外三",    u"尾声",       u"后记",         u"大结局",   u"出版说明",    u"代序",
+    u"卷首语", u"1.",        u"1．",        u"001",          u"1.1",      u"一、",        u"十二",
+    u"12",     u"卷一",      u"Chapter 12", u"chapter 3",    u"Part 2",   u"【12】",      u"〇一",
+    u"○",      u"星野变 三", u"铁甲 三",    u"星野变　１２", u"铁甲\t三", u"铁甲\u00A012"};
 constexpr std::u16string_view kTails[] = {
     u"", u" 风起", u"：重生", u"】", u"===", u"12", u" 标题　　他走了。", u"\t他走了。",
     // Long lines: a paragraph sharing the heading's line, and a title a reader cuts.

@@ -174,12 +174,19 @@ TEST(RawScan, SchemesTheSampleDecides) {
   std::u16string standalone;
   const std::u16string numerals = u"一二三四五六七八九";
   std::u16string titled;
+  std::u16string titledInDigits;
   auto chinese = [&numerals](std::size_t n) {
     std::u16string tens = n < 10 ? u"" : n < 20 ? u"十" : numerals.substr(n / 10 - 1, 1) + u"十";
     return n % 10 == 0 ? tens : tens + numerals.substr(n % 10 - 1, 1);
   };
   for (std::size_t i = 1; i <= 40; ++i) {
     titled += u"星野 " + chinese(i) + u"\n" + Repeat(u"他走了很远。", 12) + u"\n短句收尾　三\n";
+    // Title numerals in digits after U+3000 (whose last byte in Big5 is 0x40), and lines that
+    // end in digits after a date's or a time's mark or a space.
+    const std::string digits = std::to_string(i);
+    const std::u16string day(digits.begin(), digits.end());
+    titledInDigits += u"星野　" + day + u"\n\n" + Repeat(u"　　他走了很远，很远。\n\n", 4) +
+                      u"更新时间:2007-11-" + day + u"\n时间12:" + day + u"\n字数 3000\n\n";
     const std::string number = std::to_string(100 + i).substr(1);
     numbered += u"\n0" + std::u16string(number.begin(), number.end()) + u" 标题\n" +
                 Repeat(u"正文很长的一段。", 20) + u"\n";
@@ -188,6 +195,7 @@ TEST(RawScan, SchemesTheSampleDecides) {
   }
   ExpectSameInEveryCodec(numbered, "numbered");
   ExpectSameInEveryCodec(titled, "title numerals");
+  ExpectSameInEveryCodec(titledInDigits, "title numerals in digits");
   ExpectSameInEveryCodec(standalone, "standalone titles");
   ExpectSameInEveryCodec(Repeat(u"正文很长的一段。\n", 70000) + kHeadings, "late headings");
   // A part named alone (第三部分) is a heading when a blank line sets it off; the line before

@@ -329,15 +329,30 @@ class RawLineWalker {
       if (HasMarker(bytes, window, readable)) return true;
       return MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes));
     }
-    const bool titleNumerals = rules_.TitleNumerals();
     if (HasMarker(bytes, window, readable)) return true;
     if (!extended::ShortLineEndMatters(first)) return false;
+    const bool titleNumerals = rules_.TitleNumerals() && !EndsInDigitsAfterAMark(bytes, size);
     // The line's end read back once, each last character it may have asked both questions.
     return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
                                                titleNumerals && extended::IsNumeral(last),
                                                titleNumerals);
     });
+  }
+
+  // Whether the line bytes[0, size) ends, trailing spaces aside, in ASCII digits after an ASCII
+  // mark that is no white space (a date, a time, a count: 2007-11-16, 12:00, 字数:3000), as no
+  // title numeral does (extended::EndsLikeTitleNumeral). A byte below 0x40 is ASCII in every
+  // raw encoding, no trail byte being that low; one above may end a wide character (a full-width
+  // digit, U+3000 in Big5), and is left to the rules.
+  static bool EndsInDigitsAfterAMark(const unsigned char* bytes, std::size_t size) {
+    std::size_t end = size;
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
+    std::size_t run = end;
+    while (run > 0 && bytes[run - 1] >= '0' && bytes[run - 1] <= '9') --run;
+    if (run == end || run == 0) return false;
+    const unsigned char before = bytes[run - 1];
+    return before < 0x40 && before != ' ' && before != '\t';
   }
 
   // Whether a marker begins in bytes[0, size) and ends there; bytes[0, readable) are at hand.

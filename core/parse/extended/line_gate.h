@@ -14,7 +14,7 @@
 //      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章), unless it starts
 //      with a quote or a sentence mark (kProseLeads) that is no heading starter;
 //   3. in a book whose scheme has title-numeral stems, such a short line that begins with an
-//      ideograph and ends in a numeral (星野变 三);
+//      ideograph and ends in a numeral after white space (星野变 三);
 //   4. such a short line that begins with an ideograph and ends in a closing bracket or in the
 //      last character of a prologue word (我与地坛（代序）, 时光之末   后记);
 //   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
@@ -151,11 +151,15 @@ inline bool EndsLikePrologue(std::u16string_view text) {
   return end > 0 && IsPrologueEnd(text[end - 1]);
 }
 
-// Whether the line's last character but trailing white space is a numeral.
-inline bool EndsInNumeral(std::u16string_view text) {
+// Whether the line ends, trailing white space aside, as a title numeral does: in a run of
+// numerals with white space before it (星野变 三), which a date or a count (更新时间:2007-11-16,
+// 字数3000) does not have.
+inline bool EndsLikeTitleNumeral(std::u16string_view text) {
   std::size_t end = text.size();
   while (end > 0 && IsIndentSpace(text[end - 1])) --end;
-  return end > 0 && IsNumeral(text[end - 1]);
+  std::size_t run = end;
+  while (run > 0 && IsNumeral(text[run - 1])) --run;
+  return run < end && run > 0 && IsIndentSpace(text[run - 1]);
 }
 
 // The gate in the parts that a scan which has not decoded a line can answer from its bytes.
@@ -202,7 +206,8 @@ inline bool HasBreakNear(std::u16string_view text, std::size_t from) {
 
 // The line starts with a heading starter (and, when long, holds a 第 or a shared line's break
 // near its start), or is short and holds a 第 near its start (浮生尽之第一章), or is short, starts
-// with an ideograph and ends like a prologue word or, when titleNumerals, in a numeral (星野变 三).
+// with an ideograph and ends like a prologue word or, when titleNumerals, like a title numeral
+// (星野变 三).
 // A line of indent alone holds none.
 inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
@@ -215,7 +220,8 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   }
   const bool endMatters = ShortLineEndMatters(first);
   return ShortLineMayHoldHeading(HasMarkerNear(text, from), endMatters && EndsLikePrologue(text),
-                                 endMatters && titleNumerals && EndsInNumeral(text), titleNumerals);
+                                 endMatters && titleNumerals && EndsLikeTitleNumeral(text),
+                                 titleNumerals);
 }
 
 }  // namespace fenmark::extended
