@@ -84,6 +84,8 @@ TEST(ExtendedClassifyTest, AcceptedLines) {
        u"第二回　　賈夫人仙逝揚州城　冷子興演說榮國府"},
       {u"第一章   如龙公子", Form::kDi, Level::kChapter, u"第一章   如龙公子"},
       {u"第6章\t重逢  ", Form::kDi, Level::kChapter, u"第6章\t重逢"},
+      {u"第一章 重逢　　更新时间：2019-01-01", Form::kDi, Level::kChapter, u"第一章 重逢"},
+      {u"第一章\t\t2019-01-01", Form::kDi, Level::kChapter, u"第一章"},
       {u"第九章\t他走了很远很远的路终于来到了那座城市的城门下面看见城门上挂着牌匾", Form::kDi,
        Level::kChapter, u"第九章"},
       // A line too long for a heading is cut where a reader would cut it: before an opening

@@ -1,5 +1,6 @@
 #include "core/parse/extended/line_shape.h"
 
+#include "core/parse/extended/numerals.h"
 #include "core/text/unicode.h"
 
 namespace fenmark::extended {
@@ -27,16 +28,19 @@ bool HoldsSentence(std::u16string_view text, std::size_t from, std::size_t end) 
 namespace {
 
 // What stands after a break is a paragraph that shares the heading's line when it holds a
-// sentence mark or runs longer than a title does; else it is the heading's title, set off by
-// a wide space (第六章　　重逢, 第6章<TAB>重逢). Twenty units: a title seldom runs longer, a
-// paragraph seldom shorter and without a mark.
+// sentence mark or runs longer than a title does, and a site's note when it holds a colon or a
+// digit (更新时间：2019-01-01, 字数 3000); else it is the heading's title, set off by a wide
+// space (第六章　　重逢, 第二回　　賈夫人仙逝揚州城　冷子興演說榮國府). Thirty units: a 回 title's
+// couplet of two eight-character lines with its spaces takes 18, and a paragraph seldom runs that
+// short without a mark.
 constexpr std::size_t kMaxTitleAfterBreak = 30;
 
 bool IsTitleAfterBreak(std::u16string_view rest) {
   rest = TrimView(rest);
   if (rest.size() > kMaxTitleAfterBreak) return false;
   for (const char16_t ch : rest) {
-    if (IsSentenceMark(ch) || ch == u'\t') return false;
+    if (IsSentenceMark(ch) || ch == u'\t' || ch == u'：' || ch == u':' || IsArabicDigit(ch))
+      return false;
   }
   return true;
 }
