@@ -7,20 +7,6 @@
 
 namespace fenmark {
 
-bool IsTrimSpace(char16_t ch) {
-  if (ch < 0x100) return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0xA0;
-  return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
-         ch == 0x202F || ch == 0x205F || ch == 0x3000;
-}
-
-std::u16string_view TrimView(std::u16string_view s) {
-  std::size_t last = s.size();
-  while (last > 0 && IsTrimSpace(s[last - 1])) --last;
-  std::size_t first = 0;
-  while (first < last && IsTrimSpace(s[first])) ++first;
-  return s.substr(first, last - first);
-}
-
 std::size_t FindCodeUnit(const char16_t* text, std::size_t length, char16_t ch) {
   std::size_t at = 0;
 #if FENMARK_SSE2

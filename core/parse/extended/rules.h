@@ -40,13 +40,14 @@ class Rules {
     const bool widest = MayHoldHeading(line.text, true);
     const bool gate = options_.numbered ? widest : MayHoldHeading(line.text, false);
     const bool heading = gate && Tally(line);
-    if ((!gate || !candidate_) && !IsBlankLine(line.text)) tally_.AddBody(IsIndented(line.text));
+    const bool blankLine = IsBlankLine(line.text);
+    if ((!gate || !candidate_) && !blankLine) tally_.AddBody(IsIndented(line.text));
     bool title = false;
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
       // only those set apart on both. A book without blank lines has its titles among prose.
-      const bool shape = !StandaloneShape(line.text).empty();
-      const bool blank = !shape && IsBlankLine(line.text);
+      const bool shape = !blankLine && !StandaloneShape(line.text).empty();
+      const bool blank = blankLine;
       title = shape && IsSetOff(line, SetOff::kOneSide);
       const bool apart = title && IsSetOff(line, SetOff::kApart);
       const bool amongProse = shape && IsSetOff(line, SetOff::kAmongProse);

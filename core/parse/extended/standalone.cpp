@@ -24,12 +24,6 @@ bool IsPunctuation(char16_t ch) {
          (ch >= 0xFF00 && ch <= 0xFF0F) || (ch >= 0xFF1A && ch <= 0xFF20) || ch == u'·';
 }
 
-}  // namespace
-
-bool IsBlankLine(std::u16string_view text) { return TrimView(text).empty(); }
-
-namespace {
-
 // A line that ends as prose does (in punctuation), or a blank one.
 bool EndsAsProse(std::u16string_view text) {
   const std::u16string_view trimmed = TrimView(text);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/parse/extended/heading_types.h"
+#include "core/text/unicode.h"
 
 namespace fenmark::extended {
 
@@ -25,8 +26,13 @@ std::u16string_view StandaloneTitle(const Line& line, SetOff setOff = SetOff::kB
 // line is set off so.
 std::u16string_view StandaloneShape(std::u16string_view text);
 bool IsSetOff(const Line& line, SetOff setOff);
-// A line of white space alone, or none.
-bool IsBlankLine(std::u16string_view text);
+// A line of white space alone, or none. Inline: every line asks, most answer at their first unit.
+inline bool IsBlankLine(std::u16string_view text) {
+  for (const char16_t ch : text) {
+    if (!IsTrimSpace(ch)) return false;
+  }
+  return true;
+}
 
 inline constexpr std::size_t kMaxStandaloneUnits = 15;
 
