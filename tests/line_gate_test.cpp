@@ -64,5 +64,28 @@ TEST(LineGate, LetsThroughEveryLineTheClassifierTakes) {
   }
 }
 
+// A short line that starts with a numeral, a prologue word's first character or a half, and
+// begins none of their shapes, is judged as a line without a starter: by a 第 near its start and
+// by its end. Such lines are most of the short paragraphs that start with those characters.
+TEST(LineGate, StartersThatBeginNoShapeAskForMore) {
+  const struct {
+    const char16_t* line;
+    bool titleNumerals;
+    bool mayHold;
+  } cases[] = {
+      {u"一个人走了", false, false},   {u"陆小凤笑了", false, false},
+      {u"大家都笑了", false, false},   {u"　　后来他走了", false, false},
+      {u"上面写着字", false, false},   {u"最后", false, false},
+      {u"一、出发", false, true},      {u"十二", false, true},
+      {u"三 标题", false, true},       {u"后记", false, true},
+      {u"大结局 再见", false, true},   {u"上卷 春", false, true},
+      {u"大主宰 第一章", false, true}, {u"后来（代序）", false, true},
+      {u"一千零一夜 三", true, true},  {u"一千零一夜 三", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MayHoldHeading(c.line, c.titleNumerals), c.mayHold) << Show(c.line);
+  }
+}
+
 }  // namespace
 }  // namespace fenmark::extended

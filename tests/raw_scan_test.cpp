@@ -107,6 +107,27 @@ TEST(RawScan, HeadingsAfterFillerOfEveryLengthAroundABlockEnd) {
   }
 }
 
+TEST(RawScan, StartersThatNeedWhatFollows) {
+  // A numeral begins a heading only before white space, a mark or the line's end, a prologue
+  // word's first character or a half only as the word's start: headings that begin so, among
+  // short lines that begin with the same characters and no shape (the formal 陆 as a name).
+  const std::u16string prose =
+      u"陆小凤笑了\n\n一个人走了\n\n两人\n\n后来他走了\n\n大家都笑了\n\n上面写着字\n\n最后\n\n"
+      u"自己\n\n" +
+      Repeat(u"　　他走了很远。\n\n", 6);
+  const std::u16string numerals = u"一二三四五六七八九";
+  std::u16string di = u"自序\n\n" + prose + u"上卷 春\n\n";
+  std::u16string numbered;
+  for (std::size_t i = 0; i < 9; ++i) {
+    di += u"第" + numerals.substr(i, 1) + u"章 风起\n\n" + prose;
+    numbered += numerals.substr(i, 1) + u"、风起\n\n" + prose;
+  }
+  di += u"大结局 再见\n\n" + prose + u"后记\n\n" + prose + u"后来（代序）\n\n" + prose;
+  numbered += u"十\n\n" + prose + u"十一 风起\n\n" + prose + u"十二．风起\n\n" + prose;
+  ExpectSameInEveryCodec(di, "starters in a 第 book");
+  ExpectSameInEveryCodec(numbered, "starters in a numbered book");
+}
+
 TEST(RawScan, LinesLongerThanABlock) {
   // A line end, CR, CR LF or U+2029, at each place near the ends of the blocks a long line is
   // read in; the heading after it must keep its line number and offset.

@@ -325,11 +325,15 @@ class RawLineWalker {
     const std::size_t unitBytes = encoding_.maxUnitBytes();
     const std::size_t window = std::min(size, extended::kMarkerWindow * unitBytes);
     if (!extended::NeedsShortLineTest(first)) {
-      if (!extended::NeedsLongLineTest(first, minUnits)) return true;
+      const bool mayBeShort = !extended::NeedsLongLineTest(first, minUnits);
+      if (mayBeShort && BeginsStartersShape(bytes, size, first)) return true;
       if (HasMarker(bytes, window, readable)) return true;
-      return MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes));
+      if (MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes))) return true;
+      // A line that may be short and begins no shape of its starter: its end, as below.
+      if (!mayBeShort) return false;
+    } else if (HasMarker(bytes, window, readable)) {
+      return true;
     }
-    if (HasMarker(bytes, window, readable)) return true;
     if (!extended::ShortLineEndMatters(first)) return false;
     const bool titleNumerals = rules_.TitleNumerals() && !EndsInDigitsAfterAMark(bytes, size);
     // The line's end read back once, each last character it may have asked both questions.
@@ -338,6 +342,26 @@ class RawLineWalker {
                                                titleNumerals && extended::IsNumeral(last),
                                                titleNumerals);
     });
+  }
+
+  // extended::BeginsStartersShape for the line bytes[0, size) (after its indent) that starts
+  // with first: as few of its first characters decoded as tell (a numeral run and the mark
+  // after it, or a word's length); true where they cannot be decoded.
+  bool BeginsStartersShape(const unsigned char* bytes, std::size_t size, char16_t first) const {
+    if (!extended::IsShapedStarter(first)) return true;
+    const bool numeral = extended::kNumeralStarters.Has(first);
+    const std::size_t want = numeral ? extended::kStartLookUnits : extended::kStartWordUnits;
+    char16_t start[extended::kStartLookUnits];
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (count < want && at < size) {
+      std::size_t length = 0;
+      if (!FirstChar(bytes + at, size - at, &start[count], &length)) return true;
+      at += length;
+      ++count;
+      if (numeral && !extended::IsChineseNumeral(start[count - 1])) break;
+    }
+    return extended::BeginsStartersShape(std::u16string_view(start, count), at == size);
   }
 
   // Whether the line bytes[0, size) ends, trailing spaces aside, in ASCII digits after an ASCII

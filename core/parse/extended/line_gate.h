@@ -9,7 +9,9 @@
 //      digits, the decorations, the opening brackets, C c P p 〔, 〇 ○); when it starts with
 //      anything but 第 and runs longer than kMaxHeadingUnits units, only if it holds a 第 within
 //      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
-//      kBreakWindow units of its first character;
+//      kBreakWindow units of its first character; a short line that starts with a Chinese
+//      numeral, or with a prologue word's first character or a half other than 第 正 卷, only if
+//      it begins their shape (BeginsStartersShape: 一、, 十二, 后记, 上卷), else as kinds 2-4 say;
 //   2. a line of at most kMaxHeadingUnits (60) units from its first character that holds a 第
 //      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章), unless it starts
 //      with a quote or a sentence mark (kProseLeads) that is no heading starter;
@@ -48,6 +50,69 @@ constexpr CjkBits MakeHeadingStarters() {
   return bits;
 }
 inline constexpr CjkBits kHeadingStarters = MakeHeadingStarters();
+
+// Starters that begin a shape only with what follows them: a Chinese numeral begins a numbered
+// heading only before the line's end, white space or a number's mark (一、, 十二, 三 标题); the
+// first character of a prologue word or a half, other than 第 正 卷, only as the start of its
+// word (后记, 大结局, 上卷). A short line that starts with one and begins none of these (一个人…,
+// 大家…, 后来…, 陆小凤… with 陆 a formal 6) is judged as a line without a starter is, by a 第 near
+// its start and by its end: the classifier takes nothing else from such a start.
+constexpr CjkBits MakeNumeralStarters() {
+  CjkBits bits;
+  for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
+  return bits;
+}
+inline constexpr CjkBits kNumeralStarters = MakeNumeralStarters();
+constexpr CjkBits MakeWordStarters() {
+  CjkBits bits;
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (!lexicon::Contains(lexicon::kOtherStarters, word[0]) && !kNumeralStarters.Has(word[0]))
+      bits.Add(word[0]);
+  }
+  for (char16_t ch : lexicon::kHalves) bits.Add(ch);
+  return bits;
+}
+inline constexpr CjkBits kWordStarters = MakeWordStarters();
+
+// Characters enough to tell whether a line begins its starter's shape: a numeral run of a
+// chapter number and the mark after it; the longest prologue word (a half and its unit are two).
+inline constexpr std::size_t kStartLookUnits = 8;
+constexpr std::size_t LongestPrologueWord() {
+  std::size_t longest = 2;
+  for (std::u16string_view word : lexicon::kPrologueWords) longest = std::max(longest, word.size());
+  return longest;
+}
+inline constexpr std::size_t kStartWordUnits = LongestPrologueWord();
+static_assert(kStartWordUnits <= kStartLookUnits, "kStartLookUnits holds every prologue word");
+
+// Whether first is one of the starters whose shape needs what follows it (below).
+inline bool IsShapedStarter(char16_t first) {
+  return CjkBits::IsIdeograph(first) && (kNumeralStarters.Has(first) || kWordStarters.Has(first));
+}
+
+// Whether a line that starts with start (at most kStartLookUnits characters after its indent;
+// whole: they are all the line holds) begins a shape its first character begins. True for every
+// starter but those above.
+inline bool BeginsStartersShape(std::u16string_view start, bool whole) {
+  const char16_t first = start[0];
+  if (!IsShapedStarter(first)) return true;
+  if (kNumeralStarters.Has(first)) {
+    std::size_t i = 1;
+    while (i < start.size() && IsChineseNumeral(start[i])) ++i;
+    if (i == start.size()) return whole || i == kStartLookUnits;
+    const char16_t mark = start[i];
+    return IsIndentSpace(mark) || mark == u'、' || mark == u'.' || mark == u'．';
+  }
+  if (start.size() >= 2 && lexicon::Contains(lexicon::kHalves, first)) {
+    for (const lexicon::Unit& unit : lexicon::kHalfUnits) {
+      if (unit.ch == start[1]) return true;
+    }
+  }
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (start.substr(0, word.size()) == word) return true;
+  }
+  return false;
+}
 
 // Marks that may stand before a 第 as decoration (===第3章===, 5.第5章, 【第一章】), digits
 // included.
@@ -213,8 +278,11 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   const std::size_t from = SkipIndent(text);
   if (from == text.size()) return false;
   const char16_t first = text[from];
-  if (!MayStartHeading(first, text.size() - from)) return false;
-  if (!NeedsShortLineTest(first)) {
+  const std::size_t units = text.size() - from;
+  if (!MayStartHeading(first, units)) return false;
+  if (!NeedsShortLineTest(first) &&
+      (units > kMaxHeadingUnits ||
+       BeginsStartersShape(text.substr(from, kStartLookUnits), units <= kStartLookUnits))) {
     return !NeedsLongLineTest(first, text.size() - from) || HasMarkerNear(text, from) ||
            HasBreakNear(text, from);
   }
