@@ -40,6 +40,21 @@
 
 namespace fenmark::extended {
 
+// The first characters of the prologue words, every one an ideograph (the assert below).
+constexpr CjkBits MakePrologueStarts() {
+  CjkBits bits;
+  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
+  return bits;
+}
+inline constexpr CjkBits kPrologueStarts = MakePrologueStarts();
+constexpr bool EveryPrologueWordStartsWithAnIdeograph() {
+  for (std::u16string_view word : lexicon::kPrologueWords) {
+    if (!CjkBits::IsIdeograph(word[0])) return false;
+  }
+  return true;
+}
+static_assert(EveryPrologueWordStartsWithAnIdeograph(), "kPrologueStarts holds every word's start");
+
 // Ideographs that begin a heading: 第, 正 (正文), 卷, Chinese numerals, the first characters of
 // prologue words, the halves (上卷, 下部).
 constexpr CjkBits MakeHeadingStarters() {
@@ -69,7 +84,7 @@ constexpr CjkBits MakeWordStarters() {
     if (!lexicon::Contains(lexicon::kOtherStarters, word[0]) && !kNumeralStarters.Has(word[0]))
       bits.Add(word[0]);
   }
-  for (char16_t ch : lexicon::kHalves) bits.Add(ch);
+  bits.Add(lexicon::kHalves);
   return bits;
 }
 inline constexpr CjkBits kWordStarters = MakeWordStarters();
@@ -283,7 +298,7 @@ inline bool MayHoldHeading(std::u16string_view text, bool titleNumerals) {
   if (!NeedsShortLineTest(first) &&
       (units > kMaxHeadingUnits ||
        BeginsStartersShape(text.substr(from, kStartLookUnits), units <= kStartLookUnits))) {
-    return !NeedsLongLineTest(first, text.size() - from) || HasMarkerNear(text, from) ||
+    return !NeedsLongLineTest(first, units) || HasMarkerNear(text, from) ||
            HasBreakNear(text, from);
   }
   const bool endMatters = ShortLineEndMatters(first);

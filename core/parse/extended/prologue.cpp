@@ -1,7 +1,7 @@
 #include "core/parse/extended/prologue.h"
 
-#include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/lexicon.h"
+#include "core/parse/extended/line_gate.h"
 #include "core/parse/extended/line_shape.h"
 #include "core/parse/extended/numerals.h"
 #include "core/parse/extended/prose_guards.h"
@@ -11,27 +11,6 @@ namespace {
 
 // Longest prologue heading taken, title included.
 constexpr std::size_t kMaxPrologueUnits = 30;
-
-}  // namespace
-
-namespace {
-
-// The first characters of the prologue words, looked up with one load: every candidate line
-// asks.
-constexpr CjkBits MakePrologueStarts() {
-  CjkBits bits;
-  for (std::u16string_view word : lexicon::kPrologueWords) bits.Add(word[0]);
-  return bits;
-}
-constexpr CjkBits kPrologueStarts = MakePrologueStarts();
-
-constexpr bool EveryPrologueWordStartsWithAnIdeograph() {
-  for (std::u16string_view word : lexicon::kPrologueWords) {
-    if (!CjkBits::IsIdeograph(word[0])) return false;
-  }
-  return true;
-}
-static_assert(EveryPrologueWordStartsWithAnIdeograph(), "kPrologueStarts holds every word's start");
 
 }  // namespace
 
