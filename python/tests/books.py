@@ -2,7 +2,8 @@
 
 from typing import List, NamedTuple, Optional, Tuple
 
-# (line, level of the heading it is, or None). Indents and a TAB show the trimming; a part within
+# (line, level of the heading it is, or None). Indents and a TAB show the trimming (the extended
+# rules end a heading at a TAB that a sentence follows); a part within
 # a volume, and a new volume that ends the part, show the enclosing headings.
 SIMPLIFIED: List[Tuple[str, Optional[str]]] = [
     ("第一卷 风起长安", "volume"),
@@ -11,7 +12,7 @@ SIMPLIFIED: List[Tuple[str, Optional[str]]] = [
     ("　　长安城的早晨很安静，街上的行人还不多，卖早点的小贩已经支起了摊子。", None),
     ("　　他站在城门口，望着远处青色的山，心里想着家中的老母亲和那条小河。", None),
     ("第一部 夜行", "part"),
-    ("  第二章\t夜雨", "chapter"),
+    ("  第二章\t夜雨，客栈", "chapter"),
     ("　　夜里下起了雨，客栈的灯一盏一盏地灭了，只有楼下还传来说话的声音。", None),
     ("第二卷 云涌江南", "volume"),
     ("第三章 故人重逢", "chapter"),
@@ -25,7 +26,7 @@ TRADITIONAL: List[Tuple[str, Optional[str]]] = [
     ("　　長安城的早晨很安靜，街上的行人還不多，賣早點的小販已經支起了攤子。", None),
     ("　　他站在城門口，望著遠處青色的山，心裡想著家中的老母親和那條小河。", None),
     ("第一部 夜行", "part"),
-    ("  第二章\t夜雨", "chapter"),
+    ("  第二章\t夜雨，客棧", "chapter"),
     ("　　夜裡下起了雨，客棧的燈一盞一盞地滅了，只有樓下還傳來說話的聲音。", None),
     ("第二卷 雲湧江南", "volume"),
     ("第三章 故人重逢", "chapter"),

@@ -241,7 +241,7 @@ def test_a_book_in_an_encoding_the_library_does_not_read_raises_error(data):
 
 def test_rules_by_name():
     assert fields(fenmark.scan(BOOKS[0].data(), rules="legacy")) == BOOKS[0].headings()
-    # The extended rules are the default: a TAB ends a heading's text there.
+    # The extended rules are the default: a TAB that a sentence follows ends a heading's text.
     extended = fenmark.scan(BOOKS[0].data())
     assert extended == fenmark.scan(BOOKS[0].data(), rules="extended")
     assert "第二章" in [h.text for h in extended]
