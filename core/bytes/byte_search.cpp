@@ -61,14 +61,9 @@ const ByteSearch kAvx2{"avx2", FindNeedleAvx2, FindTallyingAvx2};
 }  // namespace
 
 const ByteSearch& BestByteSearch() {
-#if FENMARK_AVX2
-  static const ByteSearch& best = HasAvx2() ? kAvx2 : kSse2;
+  // The list's order is the order of preference.
+  static const ByteSearch best = AvailableByteSearches().back();
   return best;
-#elif FENMARK_SSE2
-  return kSse2;
-#else
-  return kPlain;
-#endif
 }
 
 std::vector<ByteSearch> AvailableByteSearches() {

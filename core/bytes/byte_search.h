@@ -70,7 +70,7 @@ std::size_t FindTallyingPlain(const unsigned char* bytes, std::size_t size,
 
 // The fastest implementation this processor runs.
 const ByteSearch& BestByteSearch();
-// Every implementation built in and runnable here, the plain one first.
+// Every implementation built in and runnable here, the plain one first and the fastest last.
 std::vector<ByteSearch> AvailableByteSearches();
 
 inline std::size_t FindNeedle(const unsigned char* bytes, std::size_t size,

@@ -258,14 +258,9 @@ void LineEndIndex::Mark(std::uint64_t from) {
 }
 
 const LineEndPass& BestLineEndPass() {
-#if FENMARK_AVX2
-  static const LineEndPass& best = HasAvx2() ? kAvx2 : kSse2;
+  // The list's order is the order of preference.
+  static const LineEndPass best = AvailableLineEndPasses().back();
   return best;
-#elif FENMARK_SSE2
-  return kSse2;
-#else
-  return kMemchr;
-#endif
 }
 
 std::vector<LineEndPass> AvailableLineEndPasses() {

@@ -38,7 +38,7 @@ struct LineEndPass {
 
 // The fastest pass this processor runs.
 const LineEndPass& BestLineEndPass();
-// Every pass built in and runnable here, the plain one first.
+// Every pass built in and runnable here, the plain one first and the fastest last.
 std::vector<LineEndPass> AvailableLineEndPasses();
 
 // Marks bytes[0, size) as the pass does, each line end that begins there and ends within limit

@@ -109,14 +109,9 @@ void FindLineEnds(const UnitLineEndPass& pass, const char16_t* units, std::size_
 }
 
 const UnitLineEndPass& BestUnitLineEndPass() {
-#if FENMARK_AVX2
-  static const UnitLineEndPass& best = HasAvx2() ? kAvx2 : kSse2;
+  // The list's order is the order of preference.
+  static const UnitLineEndPass best = AvailableUnitLineEndPasses().back();
   return best;
-#elif FENMARK_SSE2
-  return kSse2;
-#else
-  return kPlain;
-#endif
 }
 
 std::vector<UnitLineEndPass> AvailableUnitLineEndPasses() {

@@ -31,7 +31,7 @@ void FindLineEnds(const UnitLineEndPass& pass, const char16_t* units, std::size_
 
 // The fastest pass this processor runs.
 const UnitLineEndPass& BestUnitLineEndPass();
-// Every pass built in and runnable here, the plain one first.
+// Every pass built in and runnable here, the plain one first and the fastest last.
 std::vector<UnitLineEndPass> AvailableUnitLineEndPasses();
 
 }  // namespace fenmark
