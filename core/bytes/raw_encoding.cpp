@@ -70,20 +70,8 @@ RawEncoding::RawEncoding(unsigned codePage)
            AddAll(leadIns_, EncodingsOf(codePage, u'\u2029')) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'\uFF1A')) &&
            AddAll(leadIns_, EncodingsOf(codePage, u'文')) && markers_.count > 0;
-  if (codePage == kCodePageUtf8) return;
-  pairs_.assign(0x80 * 0x100, 0);
-  std::vector<codepages::IrregularUnit> irregular;
-  for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(0x80 + pair / 0x100),
-                                    static_cast<unsigned char>(pair % 0x100)};
-    char16_t units[2];
-    std::size_t count = 0;
-    irregular.clear();
-    if (codepages::DecodeBlock(codePage, bytes, 2, units, &count, &irregular) && count == 1 &&
-        irregular.empty()) {
-      pairs_[pair] = units[0];
-    }
-  }
+  if (codePage == kCodePageGbk) pairs_ = codepages::tables::kCp936Pairs;
+  if (codePage == kCodePageBig5) pairs_ = codepages::tables::kCp950Pairs;
 }
 
 const RawEncoding* RawEncoding::For(const BlockCodec& codec) {

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/bytes/byte_search.h"
+#include "core/codecs/multibyte_tables.h"
 #include "core/decode/block_codec.h"
 
 namespace fenmark {
@@ -55,10 +55,14 @@ class RawEncoding {
       *length = 1;
       return true;
     }
-    if (!pairs_.empty()) {
-      // GBK, Big5: a table of the pairs.
-      if (size < 2) return false;
-      const char16_t unit = pairs_[static_cast<std::size_t>(bytes[0] - 0x80) * 0x100 + bytes[1]];
+    if (pairs_ != nullptr) {
+      // GBK, Big5: the code page's table of its pairs.
+      if (size < 2 || bytes[0] < codepages::tables::kLeadFirst ||
+          bytes[0] > codepages::tables::kLeadLast)
+        return false;
+      const char16_t unit =
+          pairs_[static_cast<std::size_t>(bytes[0] - codepages::tables::kLeadFirst) * 0x100 +
+                 bytes[1]];
       *ch = unit;
       *length = 2;
       return unit != 0;
@@ -79,9 +83,9 @@ class RawEncoding {
   ByteNeedles paragraphSeparators_;
   ByteNeedles markers_;
   ByteNeedles leadIns_;  // the lead-ins of more than one byte
-  // GBK and Big5: the character each pair of bytes from 0x80 0x00 up decodes to alone, 0 where it
-  // gives anything else.
-  std::vector<char16_t> pairs_;
+  // GBK and Big5: the character each pair of a lead byte and a trail decodes to, 0 where the pair
+  // is not listed (the generated table the decoder reads).
+  const char16_t* pairs_ = nullptr;
 };
 
 }  // namespace fenmark
