@@ -15,6 +15,7 @@
 #include "core/scan/extended_headings.h"
 #include "core/scan/legacy_raw_block.h"
 #include "core/scan/raw_line_scan.h"
+#include "core/scan/sample_end.h"
 
 namespace fenmark {
 namespace {
@@ -303,13 +304,32 @@ class HeadHeldSource final : public ByteSource {
   std::vector<unsigned char> head_;
 };
 
+// How the extended rules' passes may read the book's raw bytes, decoding only the lines that may
+// matter; none when every byte is to be decoded.
+const RawEncoding* RawPassesOf(ByteSource& book, const BookLayout& layout) {
+  const RawEncoding* raw = layout.decodeEverything ? nullptr : RawEncoding::For(layout.codec);
+  return raw != nullptr && EndsOnCharacter(book, layout, *raw) ? raw : nullptr;
+}
+
+// The first pass over the lines of the book's first bytes, to the end of the block that reaches
+// until: they tell its scheme.
+ScanStatus ObserveSample(ByteSource& book, BlockReader& reader, const BookLayout& layout,
+                         const RawEncoding* raw, std::uint64_t until, extended::Rules& rules) {
+  if (raw != nullptr) {
+    if (const std::optional<std::uint64_t> end = SampleEnd(book, layout, *raw, until)) {
+      PrefixSource sample(book, *end);
+      return ObserveLinesInBytes(sample, layout, *raw, rules);
+    }
+  }
+  SchemeObserver observer(rules);
+  return ReadLines(reader, layout, until, observer, nullptr);
+}
+
 // The decided rules over every line of the book, the headings handed to the sink.
 ScanStatus FindHeadings(ByteSource& book, BlockReader& reader, const BookLayout& layout,
-                        extended::Rules& rules, HeadingSink& sink) {
+                        const RawEncoding* raw, extended::Rules& rules, HeadingSink& sink) {
   // Lines the rules' gate turns away by their first bytes are not decoded at all.
-  const RawEncoding* raw =
-      layout.decodeEverything || rules.NeedsEveryLine() ? nullptr : RawEncoding::For(layout.codec);
-  if (raw != nullptr && EndsOnCharacter(book, layout, *raw)) {
+  if (raw != nullptr && !rules.NeedsEveryLine()) {
     ExtendedHeadings headings(sink, rules);
     const ScanStatus judged = JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
     if (judged != ScanStatus::kDone) return judged;
@@ -327,16 +347,16 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
   // where it lies.
   std::optional<HeadHeldSource> held;
   if (file.InPlace() == nullptr) {
-    held.emplace(file, layout.textStart + extended::kSchemeSampleBytes + kBlockBytes);
+    held.emplace(file, layout.textStart + layout.schemeSampleBytes + kBlockBytes);
     if (!held->Load()) return ScanStatus::kReadFailed;
   }
   ByteSource& book = held ? static_cast<ByteSource&>(*held) : file;
   BlockReader reader(book, layout);
-  const std::uint64_t sampleEnd = layout.textStart + extended::kSchemeSampleBytes;
+  const RawEncoding* raw = RawPassesOf(book, layout);
+  const std::uint64_t sampleEnd = layout.textStart + layout.schemeSampleBytes;
   {
-    SchemeObserver sample(rules);
     const std::uint64_t until = std::min(book.Size(), sampleEnd);
-    if (ReadLines(reader, layout, until, sample, nullptr) == ScanStatus::kReadFailed) {
+    if (ObserveSample(book, reader, layout, raw, until, rules) == ScanStatus::kReadFailed) {
       return ScanStatus::kReadFailed;
     }
     if (until < book.Size() && rules.WantsWholeBook()) {
@@ -353,14 +373,20 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
         return record.Replay(rules, headings) && headings.Finish() ? ScanStatus::kDone
                                                                    : ScanStatus::kStopped;
       }
-      return FindHeadings(book, reader, layout, rules, sink);
+      return FindHeadings(book, reader, layout, raw, rules, sink);
     }
   }
   rules.Decide();
-  return FindHeadings(book, reader, layout, rules, sink);
+  return FindHeadings(book, reader, layout, raw, rules, sink);
 }
 
 }  // namespace
+
+ScanStatus ObserveScheme(ByteSource& book, const BookLayout& layout, extended::Rules& rules) {
+  BlockReader reader(book, layout);
+  const std::uint64_t until = std::min(book.Size(), layout.textStart + layout.schemeSampleBytes);
+  return ObserveSample(book, reader, layout, RawPassesOf(book, layout), until, rules);
+}
 
 ScanStatus ScanBook(ByteSource& book, const BookLayout& layout, HeadingSink& sink) {
   return layout.rules == HeadingRules::kExtended ? ScanExtended(book, layout, sink)

@@ -7,6 +7,7 @@
 
 #include "core/decode/block_codec.h"
 #include "core/entries/heading.h"
+#include "core/parse/extended/heading_types.h"
 #include "core/read/byte_source.h"
 
 namespace fenmark {
@@ -21,6 +22,9 @@ struct BookLayout {
   // Decode every byte and judge every line, as the scan did before it learnt to skip what
   // cannot hold a heading: the reference that the faster scan is checked against.
   bool decodeEverything = false;
+  // The first bytes of the text whose lines decide the extended rules' scheme; shorter in tests,
+  // so that small books reach the end of it.
+  std::uint64_t schemeSampleBytes = extended::kSchemeSampleBytes;
 };
 
 class HeadingSink {
@@ -36,5 +40,12 @@ enum class ScanStatus { kDone, kStopped, kReadFailed };
 
 // May throw std::bad_alloc.
 ScanStatus ScanBook(ByteSource& book, const BookLayout& layout, HeadingSink& sink);
+
+namespace extended {
+class Rules;
+}
+// The extended rules' first pass as ScanBook makes it, over the lines of the book's first
+// layout.schemeSampleBytes: on the raw bytes, or decoding every byte (layout.decodeEverything).
+ScanStatus ObserveScheme(ByteSource& book, const BookLayout& layout, extended::Rules& rules);
 
 }  // namespace fenmark

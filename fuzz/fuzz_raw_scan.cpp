@@ -1,7 +1,8 @@
 // The raw-byte scan against the decode-everything reference on arbitrary bytes, with either rule
 // set, the book in memory and read from a source: the same headings, offsets, lengths, lines and
 // block ends, or the same failure. The first byte picks the encoding, the second how many times
-// the rest is repeated, so that lines longer than a block come within the fuzzer's reach.
+// the rest is repeated, so that lines longer than a block come within the fuzzer's reach, and
+// how many bytes decide the extended rules' scheme, so that the end of those does too.
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   BookLayout layout;
   layout.codec = kCodecs[data[0] % 5];
+  // Up to two and a half blocks (397 bytes a step, so that the ends fall at every place in a
+  // block); 0 keeps the usual sample, which no input reaches the end of.
+  if (const unsigned step = data[1] / 4; step > 0) layout.schemeSampleBytes = step * 397u;
   const std::string piece(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string book;
   for (int copies = 1 + data[1] % 4; copies > 0; --copies) book += piece;

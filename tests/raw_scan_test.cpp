@@ -306,6 +306,76 @@ TEST(RawScan, RunsOfBlankLinesAcrossWindowMoves) {
   ExpectSameInEveryCodec(text, "runs of blank lines");
 }
 
+TEST(RawScan, TheSampleEndsAnywhere) {
+  // The lines that decide the scheme are those of the blocks read until one reaches the end of
+  // the sample, the last of them read as if the book ended there; the raw pass finds that end
+  // from the bytes. Shortened samples end at every place in a book of bare titles, title
+  // numerals and 第 headings, among every kind of line end, lines of white space alone (U+2003 is
+  // no indent), lines longer than a block and blank runs: the scheme, and so every heading, is
+  // the reference's.
+  const std::u16string ends[] = {u"\n", u"\r\n", u"\u2029", u"\r"};
+  const std::u16string numerals = u"一二三四五六七八九十";
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 40 * 1024; ++i) {
+    const std::u16string& end = ends[i % 4];
+    const std::u16string numeral = numerals.substr(i % 10, 1);
+    switch (i % 4) {
+      case 0:
+        text += end + u"　　山" + numeral + u"河" + end + end;
+        break;
+      case 1:
+        text += u"星野变 " + numeral + end;
+        break;
+      case 2:
+        text += u"　\u2003 " + end + u"第" + numeral + u"章 风起" + end;
+        break;
+      default:
+        text += u"“好。”" + end + end + end;
+    }
+    text += u"　　" + Repeat(u"他走了很远。", 3 + i % 17) + end;
+    if (i % 9 == 4) text += Repeat(u"长", 6000) + end;
+  }
+  // And a book whose first block ends in a CR after a line end: the next block starts at the
+  // CR's line, which it reads again whole, and so does every block after it.
+  const std::u16string cut = Repeat(u"a", 5000) + u"\n" + Repeat(u"a", 5238) + u"\r\n";
+  std::u16string afterCut = cut;
+  for (std::size_t i = 0; afterCut.size() < 40 * 1024; ++i)
+    afterCut += (i % 7 == 0 ? u"\n山" + numerals.substr(i % 10, 1) + u"河\n\n" : u"b\n") +
+                Repeat(u"cd", 1 + i % 20) + u"\r\n";
+  std::vector<std::uint64_t> samples;
+  for (std::uint64_t bytes = 1; bytes < 3 * kBlockBytes; bytes += 509) samples.push_back(bytes);
+  for (std::uint64_t block = 1; block <= 3; ++block) {
+    for (std::uint64_t near = 0; near < 7; ++near)
+      samples.push_back(block * kBlockBytes + near - 3);
+  }
+  for (const BlockCodec& codec : kCodecs) {
+    for (const std::u16string* book : {&text, &afterCut}) {
+      const std::string bytes = Encoded(*book, codec);
+      for (const std::uint64_t sample : samples) {
+        BookLayout layout;
+        layout.codec = codec;
+        layout.rules = HeadingRules::kExtended;
+        layout.schemeSampleBytes = sample;
+        const std::string where = "code page " + std::to_string(codec.codePage) + " sample " +
+                                  std::to_string(sample) + (book == &text ? "" : " (CR cut)");
+        // What the first pass counted, the lines that end it first among them.
+        std::vector<std::size_t> figures[2];
+        for (const bool decodeEverything : {true, false}) {
+          layout.decodeEverything = decodeEverything;
+          MemorySource source(bytes.data(), bytes.size());
+          extended::Rules rules;
+          ASSERT_EQ(ObserveScheme(source, layout, rules), ScanStatus::kDone) << where;
+          figures[decodeEverything] = rules.ObservedFigures();
+        }
+        EXPECT_EQ(figures[false], figures[true]) << where;
+        const test::BothWays both = ScanBothWays(bytes, layout);
+        EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
+        EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+      }
+    }
+  }
+}
+
 TEST(RawScan, SchemeThatBeginsPastTheSample) {
   // A 第 book whose last volume takes title-numeral headings past the sample: the new scheme's
   // first lines wait until its steps are made, the headings after a run that never makes them

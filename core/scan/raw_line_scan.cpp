@@ -56,12 +56,16 @@ std::string_view IdeographicSpace(unsigned codePage) {
   }
 }
 
+// What the first pass counts of a line that is no candidate.
+enum class Plain : unsigned char { kBlank, kFlush, kIndented };
+
 struct RawLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;   // its line end's first byte, or the book's end
   std::uint64_t next = 0;  // the next line's first byte
   std::uint64_t number = 0;
   bool candidate = false;
+  Plain plain = Plain::kBlank;  // when no candidate
   bool decoded = false;
   // Once decoded: its text as the decoding scan gives it, cut to kMaxLineText, in block (whose
   // map counts the text's bytes).
@@ -69,10 +73,13 @@ struct RawLine {
   DecodedBlock block;
 };
 
+// The walk over every line, for either pass: the first (headings null) gives the rules every
+// line that may be a candidate or a bare title at Observe and counts the rest by their kind; the
+// second gives Next the lines its gate lets through and Skips the rest.
 class RawLineWalker {
  public:
   RawLineWalker(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding,
-                extended::Rules& rules, ExtendedHeadings& headings, HeadingSink& pacing)
+                extended::Rules& rules, ExtendedHeadings* headings, HeadingSink* pacing)
       : window_(book),
         size_(book.Size()),
         layout_(layout),
@@ -80,6 +87,7 @@ class RawLineWalker {
         rules_(rules),
         headings_(headings),
         pacing_(pacing),
+        observe_(headings == nullptr),
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
         spaceWord_(
@@ -96,7 +104,7 @@ class RawLineWalker {
 
   ScanStatus Run() {
     // Paced as the decoding scan is, once for every block's worth of bytes.
-    pacing_.BeforeBlock(0);
+    if (pacing_ != nullptr) pacing_->BeforeBlock(0);
     for (std::uint64_t at = layout_.textStart; at < size_;) {
       if (current_ != nullptr && !current_->candidate) {
         at = WalkPlainLines(at);
@@ -109,7 +117,7 @@ class RawLineWalker {
       line.number = number_;
       if (!Find(at, line)) return ScanStatus::kReadFailed;
       if (current_ != nullptr && !current_->candidate) {
-        ++skipped_;  // most lines: not worth a call
+        Retire(current_->plain);  // most lines: not worth a call
       } else if (current_ != nullptr) {
         const ScanStatus status = Judge(*previous_, *current_, line);
         if (status != ScanStatus::kDone) return status;
@@ -117,8 +125,10 @@ class RawLineWalker {
       Advance(line);
       at = line.next;
     }
-    if (current_ == nullptr) return ScanStatus::kDone;
-    return Judge(*previous_, *current_, none_);
+    const ScanStatus last =
+        current_ != nullptr ? Judge(*previous_, *current_, none_) : ScanStatus::kDone;
+    if (observe_) rules_.ObservePlain(plainLines_[0], plainLines_[1], plainLines_[2]);
+    return last;
   }
 
  private:
@@ -127,7 +137,13 @@ class RawLineWalker {
     if (at < nextPace_) return;
     const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
     nextPace_ = layout_.textStart + (block + 1) * kBlockBytes;
-    pacing_.BeforeBlock(block);
+    if (pacing_ != nullptr) pacing_->BeforeBlock(block);
+  }
+
+  // A line that is no candidate, left behind: skipped in the second pass, counted in the first.
+  void Retire(Plain plain) {
+    ++skipped_;
+    if (observe_) ++plainLines_[static_cast<std::size_t>(plain)];
   }
 
   // line, just found, becomes the current line.
@@ -152,6 +168,7 @@ class RawLineWalker {
     std::uint64_t lastStart = 0;
     std::uint64_t lastEnd = 0;
     std::uint64_t lastNext = 0;
+    Plain lastPlain = current_->plain;
     auto finish = [&] {
       if (number != first) {
         RawLine& plain = *current_;
@@ -159,8 +176,8 @@ class RawLineWalker {
         plain.end = lastEnd;
         plain.next = lastNext;
         plain.number = number - 1;
+        plain.plain = lastPlain;
         plain.decoded = false;
-        skipped_ += static_cast<std::size_t>(number - first);
       }
       number_ = number;
     };
@@ -174,6 +191,7 @@ class RawLineWalker {
       while (at < stop) {
         std::uint64_t end = at;
         std::uint64_t next = at + 1;
+        Plain plain = Plain::kBlank;
         if (bytes[0] == '\n') {
           // blank
         } else if (bytes[0] == '\r' && next < windowEnd && bytes[1] == '\n') {
@@ -189,7 +207,7 @@ class RawLineWalker {
           const auto readable =
               static_cast<std::size_t>(std::min<std::uint64_t>(size_, at + kBlockBytes) - at);
           next = end < size_ ? end + encoding_.LineEndBytes(bytes, readable, size) : size_;
-          if (IsCandidate(bytes, size, readable)) {
+          if (IsCandidate(bytes, size, readable, &plain)) {
             finish();
             RawLine& line = slots_[free_];
             line.start = at;
@@ -198,11 +216,14 @@ class RawLineWalker {
             line.number = number;
             line.candidate = true;
             line.decoded = false;
-            ++skipped_;  // the current line, which it replaces
+            Retire(lastPlain);  // the current line, which it replaces
             Advance(line);
             return next;
           }
         }
+        // The line before it is left behind (the current one first).
+        Retire(lastPlain);
+        lastPlain = plain;
         lastStart = at;
         lastEnd = end;
         lastNext = next;
@@ -247,7 +268,8 @@ class RawLineWalker {
       line.next = end < size_ ? end + encoding_.LineEndBytes(
                                           bytes, static_cast<std::size_t>(limit - start), size)
                               : size_;
-      line.candidate = IsCandidate(bytes, size, static_cast<std::size_t>(limit - start));
+      line.candidate =
+          IsCandidate(bytes, size, static_cast<std::size_t>(limit - start), &line.plain);
       return true;
     }
     line.candidate = true;
@@ -270,27 +292,50 @@ class RawLineWalker {
     line.end = start;
     line.next = next;
     line.candidate = false;
+    line.plain = Plain::kBlank;
     return true;
   }
 
-  // Whether the rules' gate may let the line bytes[0, size) through; bytes[0, readable) are at
-  // hand. Its first character and its length turn away most lines, told here; the rest of the
-  // gate is asked out of line.
-  bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
+  // Whether the rules' gate may let the line bytes[0, size) through (in the first pass, the gate
+  // at its widest, or a bare title's shape); bytes[0, readable) are at hand. Its first character
+  // and its length turn away most lines, told here; the rest of the gate is asked out of line.
+  // *plain: the line's kind when it is no candidate.
+  bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t readable,
+                   Plain* plain) const {
     std::size_t at = SkipCommonIndent(bytes, size);
     char16_t first = 0;
     for (;;) {
-      if (at == size) return false;  // indent alone
+      if (at == size) {  // indent alone
+        *plain = Plain::kBlank;
+        return false;
+      }
       std::size_t length = 0;
       // What the decoding alone can tell is left to the rules.
       if (!FirstChar(bytes + at, size - at, &first, &length)) return true;
       if (!extended::IsIndentSpace(first)) break;
       at += length;
     }
+    *plain = at > 0 ? Plain::kIndented : Plain::kFlush;
     // Divided by a constant, not by the encoding's figure: this runs on every line.
     const std::size_t minUnits = utf8_ ? (size - at + 2) / 3 : (size - at + 1) / 2;
-    if (!extended::MayStartHeading(first, minUnits)) return false;
-    return PassesRestOfGate(bytes + at, size - at, readable - at, first, minUnits);
+    const bool gate = extended::MayStartHeading(first, minUnits) &&
+                      PassesRestOfGate(bytes + at, size - at, readable - at, first, minUnits);
+    if (gate || !observe_) return gate;
+    return !IsPlainToObserve(bytes, size, at, first);
+  }
+
+  // For the first pass, a line bytes[0, size), first after its indent bytes[0, at), that the
+  // widest gate turns away: whether Observe takes it for a plain line of the kind its first
+  // character tells, as no line that may be blank past its indent, that holds a bare title's
+  // shape or that is longer than the text the decoding scan keeps of a line is.
+  FENMARK_OUT_OF_LINE bool IsPlainToObserve(const unsigned char* bytes, std::size_t size,
+                                            std::size_t at, char16_t first) const {
+    if (size > kMaxLineText || IsTrimSpace(first)) return false;
+    if (!rules_.options().standalone) return true;
+    // No more units than a title's shape may have, at most maxUnitBytes bytes each.
+    if (size > (extended::kMaxStandaloneUnits + 8) * encoding_.maxUnitBytes()) return true;
+    if (!extended::MayBeginStandaloneTitle(first)) return true;
+    return !MayEndWith(bytes + at, size - at, extended::MayEndStandaloneTitle);
   }
 
   // Past the commonest indents that begin bytes[0, size), by their bytes: spaces and TABs (one
@@ -335,7 +380,8 @@ class RawLineWalker {
       return true;
     }
     if (!extended::ShortLineEndMatters(first)) return false;
-    const bool titleNumerals = rules_.TitleNumerals() && !EndsInDigitsAfterAMark(bytes, size);
+    const bool titleNumerals =
+        (observe_ || rules_.TitleNumerals()) && !EndsInDigitsAfterAMark(bytes, size);
     // The line's end read back once, each last character it may have asked both questions.
     return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
@@ -545,7 +591,16 @@ class RawLineWalker {
 
   ScanStatus Judge(RawLine& previous, RawLine& line, RawLine& next) {
     if (!line.candidate) {
-      ++skipped_;
+      Retire(line.plain);
+      return ScanStatus::kDone;
+    }
+    if (observe_) {
+      rules_.ObservePlain(plainLines_[0], plainLines_[1], plainLines_[2]);
+      std::fill(std::begin(plainLines_), std::end(plainLines_), 0);
+      Decode(previous);
+      Decode(line);
+      Decode(next);
+      rules_.Observe(extended::Line{line.text, previous.text, next.text});
       return ScanStatus::kDone;
     }
     if (skipped_ > 0) {
@@ -560,8 +615,8 @@ class RawLineWalker {
     if (!match) return ScanStatus::kDone;
     const std::uint64_t offset =
         line.start + line.block.map.Bytes(line.text.data(), 0, match->begin);
-    return headings_.Take(line.text, *match, offset, line.end, line.number) ? ScanStatus::kDone
-                                                                            : ScanStatus::kStopped;
+    return headings_->Take(line.text, *match, offset, line.end, line.number) ? ScanStatus::kDone
+                                                                             : ScanStatus::kStopped;
   }
 
   ByteWindow window_;
@@ -569,14 +624,17 @@ class RawLineWalker {
   const BookLayout& layout_;
   const RawEncoding& encoding_;
   extended::Rules& rules_;
-  ExtendedHeadings& headings_;
-  HeadingSink& pacing_;
+  ExtendedHeadings* headings_;  // none in the first pass
+  HeadingSink* pacing_;
   RawLine slots_[3];
   RawLine none_;
   std::size_t free_ = 0;
   RawLine* previous_ = nullptr;
   RawLine* current_ = nullptr;
-  std::size_t skipped_ = 0;   // lines left out since the last one given to the rules
+  std::size_t skipped_ = 0;  // lines left out since the last one given to the rules
+  // The first pass's plain lines since the last one observed, by kind.
+  std::size_t plainLines_[3] = {};
+  bool observe_;
   std::uint64_t number_ = 1;  // the number of the next line found
   std::uint64_t nextPace_ = 0;
   bool utf8_;
@@ -607,7 +665,12 @@ bool EndsOnCharacter(ByteSource& book, const BookLayout& layout, const RawEncodi
 ScanStatus JudgeLinesInBytes(ByteSource& book, const BookLayout& layout,
                              const RawEncoding& encoding, extended::Rules& rules,
                              ExtendedHeadings& headings, HeadingSink& pacing) {
-  return RawLineWalker(book, layout, encoding, rules, headings, pacing).Run();
+  return RawLineWalker(book, layout, encoding, rules, &headings, &pacing).Run();
+}
+
+ScanStatus ObserveLinesInBytes(ByteSource& book, const BookLayout& layout,
+                               const RawEncoding& encoding, extended::Rules& rules) {
+  return RawLineWalker(book, layout, encoding, rules, nullptr, nullptr).Run();
 }
 
 }  // namespace fenmark

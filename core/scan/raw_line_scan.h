@@ -16,6 +16,11 @@ namespace fenmark {
 // last character is left to the decoding scan. False also when they cannot be read.
 bool EndsOnCharacter(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding);
 
+// The first pass over every line of the book (a PrefixSource for the sample), before rules
+// decides. The book ends on a character.
+ScanStatus ObserveLinesInBytes(ByteSource& book, const BookLayout& layout,
+                               const RawEncoding& encoding, extended::Rules& rules);
+
 // rules has decided its scheme and does not need every line. The book ends on a character.
 ScanStatus JudgeLinesInBytes(ByteSource& book, const BookLayout& layout,
                              const RawEncoding& encoding, extended::Rules& rules,

@@ -61,6 +61,24 @@ bool Rules::Tally(const Line& line) {
   return found.form == Form::kDi || found.form == Form::kPrologue;
 }
 
+std::vector<std::size_t> Rules::ObservedFigures() const {
+  std::vector<std::size_t> figures = {
+      observed_,          blankLines_,           tally_.diHeadings(),
+      tally_.flushBody(), tally_.indentedBody(), static_cast<std::size_t>(lastDi_ + 1)};
+  for (const StandaloneSpread* spread :
+       {&standalone_, &amongProse_, &standaloneSetAs_[0], &standaloneSetAs_[1],
+        &amongProseSetAs_[0], &amongProseSetAs_[1]}) {
+    const auto spreadFigures = spread->Figures();
+    figures.insert(figures.end(), spreadFigures.begin(), spreadFigures.end());
+  }
+  const Scheme scheme = tally_.Decide();
+  figures.push_back(scheme.forms.to_ulong());
+  figures.push_back(scheme.sectionForms.to_ulong());
+  figures.push_back(scheme.stems.size());
+  figures.push_back(scheme.diChapters);
+  return figures;
+}
+
 bool Rules::Blankless() const { return blankLines_ * kLinesPerBlankLine < observed_; }
 
 bool Rules::WantsWholeBook() const {

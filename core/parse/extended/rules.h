@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/parse/extended/candidate.h"
 #include "core/parse/extended/front_contents.h"
@@ -38,32 +39,54 @@ class Rules {
   // is no heading whatever the scheme, and changes nothing in pass 2 but the count of lines.
   bool Observe(const Line& line) {
     const bool widest = MayHoldHeading(line.text, true);
+    const bool blankLine = IsBlankLine(line.text);
+    const bool shape = options_.standalone && !blankLine && !StandaloneShape(line.text).empty();
+    const bool indented = IsIndented(line.text);
+    if (!widest && !shape) {
+      // No gate lets it through: the gate is at its widest when options_.numbered, narrower
+      // otherwise.
+      ObservePlain(blankLine, !blankLine && !indented, !blankLine && indented);
+      return false;
+    }
     const bool gate = options_.numbered ? widest : MayHoldHeading(line.text, false);
     const bool heading = gate && Tally(line);
-    const bool blankLine = IsBlankLine(line.text);
-    if ((!gate || !candidate_) && !blankLine) tally_.AddBody(IsIndented(line.text));
+    if ((!gate || !candidate_) && !blankLine) tally_.AddBody(!indented, indented);
     bool title = false;
     if (options_.standalone) {
       // Set off on one side is enough for pass 2 in a book of bare titles; the spread counts
       // only those set apart on both. A book without blank lines has its titles among prose.
-      const bool shape = !blankLine && !StandaloneShape(line.text).empty();
-      const bool blank = blankLine;
       title = shape && IsSetOff(line, SetOff::kOneSide);
       const bool apart = title && IsSetOff(line, SetOff::kApart);
       const bool amongProse = shape && IsSetOff(line, SetOff::kAmongProse);
-      const bool indented = IsIndented(line.text);
-      standalone_.Add(apart, heading, blank);
-      amongProse_.Add(amongProse, heading, blank);
+      standalone_.Add(apart, heading, blankLine);
+      amongProse_.Add(amongProse, heading, blankLine);
       for (const bool setting : {false, true}) {
-        standaloneSetAs_[setting].Add(apart && indented == setting, heading, blank);
-        amongProseSetAs_[setting].Add(amongProse && indented == setting, heading, blank);
+        standaloneSetAs_[setting].Add(apart && indented == setting, heading, blankLine);
+        amongProseSetAs_[setting].Add(amongProse && indented == setting, heading, blankLine);
       }
       title = title || amongProse;
-      if (blank) ++blankLines_;
+      if (blankLine) ++blankLines_;
     }
     ++observed_;
     return widest || title;
   }
+  // Lines in a row that Observe would find neither the widest gate's candidate nor a bare
+  // title's shape in, by their kind: what Observe does with them, for a caller that tells them
+  // from their bytes.
+  void ObservePlain(std::size_t blank, std::size_t flush, std::size_t indented) {
+    tally_.AddBody(flush, indented);
+    if (options_.standalone) {
+      for (StandaloneSpread* spread :
+           {&standalone_, &amongProse_, &standaloneSetAs_[0], &standaloneSetAs_[1],
+            &amongProseSetAs_[0], &amongProseSetAs_[1]})
+        spread->AddOthers(flush + indented);
+      blankLines_ += blank;
+    }
+    observed_ += blank + flush + indented;
+  }
+  // What the first pass has counted and tallied so far, as figures in a fixed order: two ways of
+  // observing the same lines (a decoding pass, one on the raw bytes) must give the same.
+  std::vector<std::size_t> ObservedFigures() const;
   // After the sample: true when the decision needs every line of the book observed, that is when
   // the sample shows no scheme but standalone title lines, whose spread over the book decides.
   bool WantsWholeBook() const;
@@ -109,6 +132,7 @@ class Rules {
   void EndBook() { Resolve(false); }
 
   const Scheme& scheme() const { return scheme_; }
+  const Options& options() const { return options_; }
   // The guard that turned away the last line Next gave no heading for (kNone: it had no
   // heading's shape, or its shape is not the book's scheme).
   Guard rejected() const { return rejected_; }

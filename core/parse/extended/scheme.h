@@ -57,12 +57,17 @@ class SchemeTally {
       : spacing_(spacing), sections_(sections) {}
   void Add(const Candidate& candidate, std::size_t line, Setting setting = {});
   // A line of text that is no candidate and not blank: the body's indentation.
-  void AddBody(bool indented) { ++(indented ? indentedBody_ : flushBody_); }
+  void AddBody(std::size_t flush, std::size_t indented) {
+    flushBody_ += flush;
+    indentedBody_ += indented;
+  }
   // How the body text is set: indented, flush, or either (neither nearly all of it).
   enum class BodySetting { kEither, kIndented, kFlush };
   BodySetting Body() const;
   Scheme Decide() const;
   std::size_t diHeadings() const { return diHeadings_; }
+  std::size_t flushBody() const { return flushBody_; }
+  std::size_t indentedBody() const { return indentedBody_; }
   // The run a numbered or title-numeral candidate counts in (kNoRun for any other, or for a stem
   // past the ones followed), and the steps that run has made so far.
   static constexpr std::size_t kNoRun = SIZE_MAX;

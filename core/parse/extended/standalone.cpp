@@ -65,6 +65,15 @@ std::u16string_view StandaloneShape(std::u16string_view text) {
   return title;
 }
 
+bool MayBeginStandaloneTitle(char16_t first) {
+  return CjkBits::IsIdeograph(first) || lexicon::Contains(lexicon::kTitleMarks, first);
+}
+
+bool MayEndStandaloneTitle(char16_t last) {
+  return IsTrimSpace(last) || !IsPunctuation(last) ||
+         lexicon::Contains(lexicon::kCloseBrackets, last);
+}
+
 bool IsSetOff(const Line& line, SetOff setOff) {
   if (setOff == SetOff::kAmongProse || setOff == SetOff::kApart) {
     if (!EndsAsProse(line.previous) || !EndsAsProse(line.next)) return false;

@@ -4,6 +4,7 @@
 // them as headings; the spread needs the whole book observed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -25,6 +26,12 @@ std::u16string_view StandaloneTitle(const Line& line, SetOff setOff = SetOff::kB
 // The same in two steps: the title a line's text holds, whatever its neighbours; whether the
 // line is set off so.
 std::u16string_view StandaloneShape(std::u16string_view text);
+// False only when no line that begins with first (past its white space) has StandaloneShape:
+// the title starts with an ideograph, after a decoration's marks if any.
+bool MayBeginStandaloneTitle(char16_t first);
+// False only when no line whose last character is last has StandaloneShape: one that ends in
+// punctuation other than a closing bracket (a part number's) or white space.
+bool MayEndStandaloneTitle(char16_t last);
 bool IsSetOff(const Line& line, SetOff setOff);
 // A line of white space alone, or none. Inline: every line asks, most answer at their first unit.
 inline bool IsBlankLine(std::u16string_view text) {
@@ -54,7 +61,13 @@ class StandaloneSpread {
     if (count_ == 0) first_ = lines_;
     ++count_;
   }
+  // Lines that are neither blank nor a title nor a heading, in a row.
+  void AddOthers(std::size_t lines) { lines_ += lines; }
   std::size_t count() const { return count_; }
+  // Every figure it keeps, in a fixed order.
+  std::array<std::size_t, 5> Figures() const {
+    return {lines_, count_, first_, widestGap_, lastMark_};
+  }
   // Many of them, not too dense, from the book's start to its end at no great gaps.
   bool MakesScheme() const;
 
