@@ -17,24 +17,7 @@ int ChineseValue(char16_t ch) {
 
 int ArabicValue(char16_t ch) { return ch <= u'9' ? ch - u'0' : ch - u'０'; }
 
-constexpr CjkBits MakeNumerals() {
-  CjkBits bits;
-  for (const lexicon::Numeral& numeral : lexicon::kNumerals) bits.Add(numeral.ch);
-  return bits;
-}
-// The ideographs among the numerals (all but 〇 and ○).
-constexpr CjkBits kNumerals = MakeNumerals();
-
 }  // namespace
-
-bool IsArabicDigit(char16_t ch) {
-  return (ch >= u'0' && ch <= u'9') || (ch >= u'０' && ch <= u'９');
-}
-
-bool IsChineseNumeral(char16_t ch, bool narrow) {
-  if (!CjkBits::IsIdeograph(ch)) return ch == u'〇' || ch == u'○' ? !narrow : false;
-  return kNumerals.Has(ch) && (!narrow || IsNumeralChar(ch));
-}
 
 std::int64_t NumeralValue(std::u16string_view run) {
   if (run.empty() || run.size() > 12) return -1;
