@@ -306,6 +306,19 @@ TEST(RawScan, RunsOfBlankLinesAcrossWindowMoves) {
   ExpectSameInEveryCodec(text, "runs of blank lines");
 }
 
+// The first pass's figures (the lines that end it first among them) and then every heading, as
+// the reference finds them.
+void ExpectSameFirstPass(const std::string& bytes, const BookLayout& layout,
+                         const std::string& where) {
+  const test::FirstPasses passes = test::ObserveBothWays(bytes, layout);
+  ASSERT_FALSE(passes.reference.empty()) << where;
+  EXPECT_EQ(passes.fromSource, passes.reference) << where << " (first pass, read from a source)";
+  EXPECT_EQ(passes.inPlace, passes.reference) << where << " (first pass, in memory)";
+  const test::BothWays both = ScanBothWays(bytes, layout);
+  EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
+  EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+}
+
 TEST(RawScan, TheSampleEndsAnywhere) {
   // The lines that decide the scheme are those of the blocks read until one reaches the end of
   // the sample, the last of them read as if the book ended there; the raw pass finds that end
@@ -358,20 +371,35 @@ TEST(RawScan, TheSampleEndsAnywhere) {
         layout.schemeSampleBytes = sample;
         const std::string where = "code page " + std::to_string(codec.codePage) + " sample " +
                                   std::to_string(sample) + (book == &text ? "" : " (CR cut)");
-        // What the first pass counted, the lines that end it first among them.
-        std::vector<std::size_t> figures[2];
-        for (const bool decodeEverything : {true, false}) {
-          layout.decodeEverything = decodeEverything;
-          MemorySource source(bytes.data(), bytes.size());
-          extended::Rules rules;
-          ASSERT_EQ(ObserveScheme(source, layout, rules), ScanStatus::kDone) << where;
-          figures[decodeEverything] = rules.ObservedFigures();
-        }
-        EXPECT_EQ(figures[false], figures[true]) << where;
-        const test::BothWays both = ScanBothWays(bytes, layout);
-        EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
-        EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+        ExpectSameFirstPass(bytes, layout, where);
       }
+    }
+  }
+}
+
+TEST(RawScan, TheFirstPassAcrossWindowMoves) {
+  // The usual sample of a book read from a source spans several moves of the window it is read
+  // into; samples that end just before and after a move and the sample's own end. Bare titles
+  // and 第 headings among paragraphs of varying length, blank runs and lines of white space.
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 400 * 1024; ++i) {
+    const std::u16string numeral = std::u16string(1, u"一二三四五六七八九十"[i % 10]);
+    text += i % 3 == 0 ? u"\n\n　　山" + numeral + u"河\n\n" : u"第" + numeral + u"章 风起\n";
+    for (std::size_t blank = 0; blank < i % 5; ++blank) text += i % 2 == 0 ? u"\n" : u"　 \r\n";
+    text += u"　　" + Repeat(u"他走了很远。", 5 + i % 61) + u"\n";
+  }
+  for (const BlockCodec& codec : {kUtf8, kGbk, kBig5}) {
+    const std::string bytes = Encoded(text, codec);
+    for (const std::uint64_t sample :
+         {std::uint64_t{250 * 1024}, std::uint64_t{262 * 1024}, std::uint64_t{520 * 1024},
+          std::uint64_t{extended::kSchemeSampleBytes}}) {
+      BookLayout layout;
+      layout.codec = codec;
+      layout.rules = HeadingRules::kExtended;
+      layout.schemeSampleBytes = sample;
+      ExpectSameFirstPass(
+          bytes, layout,
+          "code page " + std::to_string(codec.codePage) + " sample " + std::to_string(sample));
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/codecs/codepages.h"
+#include "core/parse/extended/rules.h"
 #include "core/read/byte_source.h"
 #include "tests/test_support.h"
 
@@ -86,6 +87,31 @@ CoreScan ScanCore(const std::string& bytes, const BookLayout& layout, bool inPla
     scan.status = ScanBook(source, layout, sink);
   }
   return scan;
+}
+
+FirstPasses ObserveBothWays(const std::string& bytes, BookLayout layout) {
+  auto observe = [&](bool inPlace) {
+    extended::Rules rules;
+    ScanStatus status = ScanStatus::kDone;
+    if (inPlace) {
+      const std::unique_ptr<char[]> exact(new char[bytes.size()]);
+      std::copy(bytes.begin(), bytes.end(), exact.get());
+      MemorySource source(exact.get(), bytes.size());
+      status = ObserveScheme(source, layout, rules);
+    } else {
+      ReadSource source(bytes);
+      status = ObserveScheme(source, layout, rules);
+    }
+    // A failed pass shows as no figures at all.
+    return status == ScanStatus::kDone ? rules.ObservedFigures() : std::vector<std::size_t>();
+  };
+  FirstPasses passes;
+  layout.decodeEverything = true;
+  passes.reference = observe(false);
+  layout.decodeEverything = false;
+  passes.fromSource = observe(false);
+  passes.inPlace = observe(true);
+  return passes;
 }
 
 BothWays ScanBothWays(const std::string& bytes, BookLayout layout) {

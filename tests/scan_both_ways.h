@@ -47,4 +47,14 @@ struct BothWays {
 };
 BothWays ScanBothWays(const std::string& bytes, BookLayout layout);
 
+// The extended rules' first pass over the book's sample (ObserveScheme), as what it counted and
+// tallied (Rules::ObservedFigures): decoding every byte, and on the raw bytes read from a source
+// and where they lie.
+struct FirstPasses {
+  std::vector<std::size_t> reference;
+  std::vector<std::size_t> fromSource;
+  std::vector<std::size_t> inPlace;
+};
+FirstPasses ObserveBothWays(const std::string& bytes, BookLayout layout);
+
 }  // namespace fenmark::test
