@@ -106,8 +106,6 @@ class BlockReader {
       : book_(book),
         codec_(layout.codec),
         textStart_(layout.textStart),
-        // char16_t storage, so that little-endian text can be used where it was read
-        storage_((kReadAheadBytes + kBlockBytes) / 2),
         bufferStart_(layout.textStart) {}
 
   std::uint64_t size() const { return book_.Size(); }
@@ -125,6 +123,9 @@ class BlockReader {
       *bytes = inPlace + start;
       return true;
     }
+    // char16_t storage, so that little-endian text can be used where it was read; none for a
+    // book in memory, or one whose passes read its bytes themselves.
+    if (storage_.empty()) storage_.resize((kReadAheadBytes + kBlockBytes) / 2);
     auto* const buffer = reinterpret_cast<unsigned char*>(storage_.data());
     if (start < bufferStart_ || start + *want > bufferStart_ + buffered_) {
       // Keep what the block needs of the last read, then fill the buffer up.

@@ -1,5 +1,8 @@
 #include "core/parse/extended/numerals.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/parse/extended/cjk_bits.h"
 #include "core/parse/extended/lexicon.h"
 #include "core/parse/heading_parser.h"
@@ -7,12 +10,30 @@
 namespace fenmark::extended {
 namespace {
 
+constexpr std::size_t kNumeralCount = sizeof lexicon::kNumerals / sizeof lexicon::kNumerals[0];
+
+// The numerals in the order of their characters, to be searched by halves: every character of
+// every numeral run is looked up.
+constexpr std::array<lexicon::Numeral, kNumeralCount> SortedNumerals() {
+  std::array<lexicon::Numeral, kNumeralCount> sorted{};
+  for (std::size_t i = 0; i < kNumeralCount; ++i) {
+    std::size_t at = i;
+    while (at > 0 && sorted[at - 1].ch > lexicon::kNumerals[i].ch) {
+      sorted[at] = sorted[at - 1];
+      --at;
+    }
+    sorted[at] = lexicon::kNumerals[i];
+  }
+  return sorted;
+}
+constexpr std::array<lexicon::Numeral, kNumeralCount> kSortedNumerals = SortedNumerals();
+
 // Digit value 0-9, or the multiplier as a negative power of ten (-1 十 … -4 万); 99 otherwise.
 int ChineseValue(char16_t ch) {
-  for (const lexicon::Numeral& numeral : lexicon::kNumerals) {
-    if (numeral.ch == ch) return numeral.value;
-  }
-  return 99;
+  const auto found =
+      std::lower_bound(kSortedNumerals.begin(), kSortedNumerals.end(), ch,
+                       [](const lexicon::Numeral& numeral, char16_t c) { return numeral.ch < c; });
+  return found != kSortedNumerals.end() && found->ch == ch ? found->value : 99;
 }
 
 int ArabicValue(char16_t ch) { return ch <= u'9' ? ch - u'0' : ch - u'０'; }
