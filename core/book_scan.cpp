@@ -313,26 +313,30 @@ const RawEncoding* RawPassesOf(ByteSource& book, const BookLayout& layout) {
 }
 
 // The first pass over the lines of the book's first bytes, to the end of the block that reaches
-// until: they tell its scheme.
+// until: they tell its scheme. When it reads the raw bytes, candidates (if given) gets the lines
+// it took for candidates.
 ScanStatus ObserveSample(ByteSource& book, BlockReader& reader, const BookLayout& layout,
-                         const RawEncoding* raw, std::uint64_t until, extended::Rules& rules) {
+                         const RawEncoding* raw, std::uint64_t until, extended::Rules& rules,
+                         SampleCandidates* candidates) {
   if (raw != nullptr) {
     if (const std::optional<std::uint64_t> end = SampleEnd(book, layout, *raw, until)) {
       PrefixSource sample(book, *end);
-      return ObserveLinesInBytes(sample, layout, *raw, rules);
+      return ObserveLinesInBytes(sample, layout, *raw, rules, candidates);
     }
   }
   SchemeObserver observer(rules);
   return ReadLines(reader, layout, until, observer, nullptr);
 }
 
-// The decided rules over every line of the book, the headings handed to the sink.
+// The decided rules over every line of the book, the headings handed to the sink; sample: the
+// first pass's candidates.
 ScanStatus FindHeadings(ByteSource& book, BlockReader& reader, const BookLayout& layout,
-                        const RawEncoding* raw, extended::Rules& rules, HeadingSink& sink) {
+                        const RawEncoding* raw, const SampleCandidates& sample,
+                        extended::Rules& rules, HeadingSink& sink) {
   // Lines the rules' gate turns away by their first bytes are not decoded at all.
   if (raw != nullptr && !rules.NeedsEveryLine()) {
     ExtendedHeadings headings(sink, rules);
-    const ScanStatus judged = JudgeLinesInBytes(book, layout, *raw, rules, headings, sink);
+    const ScanStatus judged = JudgeLinesInBytes(book, layout, *raw, rules, headings, sink, &sample);
     if (judged != ScanStatus::kDone) return judged;
     return headings.Finish() ? ScanStatus::kDone : ScanStatus::kStopped;
   }
@@ -355,9 +359,12 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
   BlockReader reader(book, layout);
   const RawEncoding* raw = RawPassesOf(book, layout);
   const std::uint64_t sampleEnd = layout.textStart + layout.schemeSampleBytes;
+  SampleCandidates candidates;
+  candidates.end = layout.textStart;  // none, unless the first pass reads the raw bytes
   {
     const std::uint64_t until = std::min(book.Size(), sampleEnd);
-    if (ObserveSample(book, reader, layout, raw, until, rules) == ScanStatus::kReadFailed) {
+    if (ObserveSample(book, reader, layout, raw, until, rules, &candidates) ==
+        ScanStatus::kReadFailed) {
       return ScanStatus::kReadFailed;
     }
     if (until < book.Size() && rules.WantsWholeBook()) {
@@ -374,11 +381,11 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
         return record.Replay(rules, headings) && headings.Finish() ? ScanStatus::kDone
                                                                    : ScanStatus::kStopped;
       }
-      return FindHeadings(book, reader, layout, raw, rules, sink);
+      return FindHeadings(book, reader, layout, raw, candidates, rules, sink);
     }
   }
   rules.Decide();
-  return FindHeadings(book, reader, layout, raw, rules, sink);
+  return FindHeadings(book, reader, layout, raw, candidates, rules, sink);
 }
 
 }  // namespace
@@ -386,7 +393,7 @@ ScanStatus ScanExtended(ByteSource& file, const BookLayout& layout, HeadingSink&
 ScanStatus ObserveScheme(ByteSource& book, const BookLayout& layout, extended::Rules& rules) {
   BlockReader reader(book, layout);
   const std::uint64_t until = std::min(book.Size(), layout.textStart + layout.schemeSampleBytes);
-  return ObserveSample(book, reader, layout, RawPassesOf(book, layout), until, rules);
+  return ObserveSample(book, reader, layout, RawPassesOf(book, layout), until, rules, nullptr);
 }
 
 ScanStatus ScanBook(ByteSource& book, const BookLayout& layout, HeadingSink& sink) {

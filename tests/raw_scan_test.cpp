@@ -377,6 +377,28 @@ TEST(RawScan, TheSampleEndsAnywhere) {
   }
 }
 
+TEST(RawScan, TheSampleEndsInsideAHeadingLine) {
+  // The first block is the whole sample, and it ends right before the 第 of a heading led by a
+  // site's words: the first pass sees the line cut there (no candidate), the second the whole
+  // line (a heading). The second pass asks its gate of the line itself, not the first's record.
+  for (const BlockCodec& codec : {kUtf8, kGbk, kBig5}) {
+    const std::string lead = Encoded(u"VIP章節 ", codec);
+    std::string bytes;
+    while (bytes.size() + 100 + lead.size() < kBlockBytes) bytes += std::string(99, 'a') + "\n";
+    bytes += std::string(kBlockBytes - lead.size() - bytes.size() - 1, 'b') + "\n" + lead;
+    bytes += Encoded(u"第1章 出发\n" + Repeat(u"他走了很远。", 40) + u"\n第2章 归来\n", codec);
+    BookLayout layout;
+    layout.codec = codec;
+    layout.rules = HeadingRules::kExtended;
+    layout.schemeSampleBytes = 100;
+    const std::string where = "code page " + std::to_string(codec.codePage);
+    const test::BothWays both = ScanBothWays(bytes, layout);
+    ASSERT_EQ(both.reference.headings.size(), 2u) << where << both.reference;
+    EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
+    EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+  }
+}
+
 TEST(RawScan, TheFirstPassAcrossWindowMoves) {
   // The usual sample of a book read from a source spans several moves of the window it is read
   // into; samples that end just before and after a move and the sample's own end. Bare titles

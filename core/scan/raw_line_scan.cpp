@@ -79,7 +79,8 @@ struct RawLine {
 class RawLineWalker {
  public:
   RawLineWalker(ByteSource& book, const BookLayout& layout, const RawEncoding& encoding,
-                extended::Rules& rules, ExtendedHeadings* headings, HeadingSink* pacing)
+                extended::Rules& rules, ExtendedHeadings* headings, HeadingSink* pacing,
+                SampleCandidates* record, const SampleCandidates* sample)
       : window_(book),
         size_(book.Size()),
         layout_(layout),
@@ -88,6 +89,8 @@ class RawLineWalker {
         headings_(headings),
         pacing_(pacing),
         observe_(headings == nullptr),
+        record_(record),
+        sample_(sample),
         utf8_(encoding.codePage() == kCodePageUtf8),
         space_(IdeographicSpace(encoding.codePage())),
         spaceWord_(
@@ -125,6 +128,14 @@ class RawLineWalker {
       Advance(line);
       at = line.next;
     }
+    if (record_ != nullptr) {
+      // The last line may be cut by the sample's end: the record speaks for the lines before it.
+      record_->end = current_ != nullptr ? current_->start : layout_.textStart;
+      if (record_->starts.size() > SampleCandidates::kMaxStarts) {
+        record_->starts = {};
+        record_->end = layout_.textStart;
+      }
+    }
     const ScanStatus last =
         current_ != nullptr ? Judge(*previous_, *current_, none_) : ScanStatus::kDone;
     if (observe_) rules_.ObservePlain(plainLines_[0], plainLines_[1], plainLines_[2]);
@@ -138,6 +149,21 @@ class RawLineWalker {
     const std::uint64_t block = (at - layout_.textStart) / kBlockBytes;
     nextPace_ = layout_.textStart + (block + 1) * kBlockBytes;
     if (pacing_ != nullptr) pacing_->BeforeBlock(block);
+  }
+
+  // Whether the gate is to be asked of the line that starts at start (the second pass's): not of
+  // a line of the sample that the first pass took for no candidate. The first pass's candidates
+  // are recorded here.
+  bool MayBeCandidate(std::uint64_t start) {
+    if (sample_ == nullptr || start >= sample_->end) return true;
+    const std::vector<std::uint64_t>& starts = sample_->starts;
+    while (nextSample_ < starts.size() && starts[nextSample_] < start) ++nextSample_;
+    return nextSample_ < starts.size() && starts[nextSample_] == start;
+  }
+  void Record(const RawLine& line) {
+    if (record_ != nullptr && line.candidate &&
+        record_->starts.size() <= SampleCandidates::kMaxStarts)
+      record_->starts.push_back(line.start);
   }
 
   // A line that is no candidate, left behind: skipped in the second pass, counted in the first.
@@ -207,7 +233,7 @@ class RawLineWalker {
           const auto readable =
               static_cast<std::size_t>(std::min<std::uint64_t>(size_, at + kBlockBytes) - at);
           next = end < size_ ? end + encoding_.LineEndBytes(bytes, readable, size) : size_;
-          if (IsCandidate(bytes, size, readable, &plain)) {
+          if (MayBeCandidate(at) && IsCandidate(bytes, size, readable, &plain)) {
             finish();
             RawLine& line = slots_[free_];
             line.start = at;
@@ -216,6 +242,7 @@ class RawLineWalker {
             line.number = number;
             line.candidate = true;
             line.decoded = false;
+            Record(line);
             Retire(lastPlain);  // the current line, which it replaces
             Advance(line);
             return next;
@@ -269,10 +296,12 @@ class RawLineWalker {
                                           bytes, static_cast<std::size_t>(limit - start), size)
                               : size_;
       line.candidate =
+          MayBeCandidate(start) &&
           IsCandidate(bytes, size, static_cast<std::size_t>(limit - start), &line.plain);
+      Record(line);
       return true;
     }
-    line.candidate = true;
+    line.candidate = true;  // whatever the first pass made of it: no record is asked
     return FindLong(line);
   }
 
@@ -635,7 +664,10 @@ class RawLineWalker {
   // The first pass's plain lines since the last one observed, by kind.
   std::size_t plainLines_[3] = {};
   bool observe_;
-  std::uint64_t number_ = 1;  // the number of the next line found
+  SampleCandidates* record_;        // the first pass's, when kept
+  const SampleCandidates* sample_;  // the second pass's
+  std::size_t nextSample_ = 0;      // the first of sample_'s starts not behind the walk
+  std::uint64_t number_ = 1;        // the number of the next line found
   std::uint64_t nextPace_ = 0;
   bool utf8_;
   // U+3000's bytes (none in a code page not listed), and as one word (BytesAt).
@@ -664,13 +696,15 @@ bool EndsOnCharacter(ByteSource& book, const BookLayout& layout, const RawEncodi
 
 ScanStatus JudgeLinesInBytes(ByteSource& book, const BookLayout& layout,
                              const RawEncoding& encoding, extended::Rules& rules,
-                             ExtendedHeadings& headings, HeadingSink& pacing) {
-  return RawLineWalker(book, layout, encoding, rules, &headings, &pacing).Run();
+                             ExtendedHeadings& headings, HeadingSink& pacing,
+                             const SampleCandidates* sample) {
+  return RawLineWalker(book, layout, encoding, rules, &headings, &pacing, nullptr, sample).Run();
 }
 
 ScanStatus ObserveLinesInBytes(ByteSource& book, const BookLayout& layout,
-                               const RawEncoding& encoding, extended::Rules& rules) {
-  return RawLineWalker(book, layout, encoding, rules, nullptr, nullptr).Run();
+                               const RawEncoding& encoding, extended::Rules& rules,
+                               SampleCandidates* candidates) {
+  return RawLineWalker(book, layout, encoding, rules, nullptr, nullptr, candidates, nullptr).Run();
 }
 
 }  // namespace fenmark
