@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/codecs/codepages.h"
+#include "core/detect/han_codepage.h"
 #include "tests/test_support.h"
 
 namespace fenmark {
@@ -195,6 +196,40 @@ TEST(BookDetectTest, Utf16SurrogatePairs) {
   // Lone surrogates are strange; a text of them is no UTF-16.
   const Bytes lone = Utf16(std::u16string(40, u'\xD840') + u"甲", true);
   EXPECT_NE(Detect(lone).encoding, kLe);
+}
+
+// The reading of GBK and Big5 by a table of two-byte words counts what the plain reading, one
+// character at a time, counts: on every pair of bytes one after the other (each byte before each,
+// so that steps of one and two bytes fall at both parities), on the corpus excerpts, each cut at
+// an odd and an even length and as the whole text or a sample of a longer one.
+TEST(BookDetectTest, WordTableReadsAsThePlainLoop) {
+  std::vector<Bytes> samples;
+  Bytes pairs;
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      pairs += static_cast<char>(first);
+      pairs += static_cast<char>(second);
+    }
+  }
+  samples.push_back(pairs);
+  samples.push_back(pairs.substr(1));
+  for (const auto& entry : std::filesystem::directory_iterator(FENMARK_TEST_DATA "/corpus")) {
+    samples.push_back(test::ReadFile(entry.path().string()).substr(0, 64 * 1024));
+  }
+  for (const Bytes& sample : samples) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+      if (sample.size() < cut) continue;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+      const std::size_t size = sample.size() - cut;
+      for (const unsigned codePage : {936u, 950u}) {
+        for (const bool whole : {true, false}) {
+          EXPECT_EQ(detect::FitCodePageByWords(codePage, bytes, size, whole),
+                    detect::FitCodePagePlain(codePage, bytes, size, whole))
+              << codePage << " size " << size << (whole ? " whole" : "");
+        }
+      }
+    }
+  }
 }
 
 // The excerpts of real books, whole and as the first 4 KB of a longer file; the encoding is the

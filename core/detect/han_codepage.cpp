@@ -1,6 +1,8 @@
 #include "core/detect/han_codepage.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/codecs/multibyte_tables.h"
 #include "core/detect/common_han_table.h"
@@ -21,11 +23,12 @@ constexpr UnitSet kCommon = MakeCommonSet();
 
 unsigned IsPrivateUse(char16_t unit) { return unit - 0xE000u <= 0xF8FFu - 0xE000u; }
 
-struct CodePageFit {
-  std::size_t pairs = 0;   // double-byte characters
-  std::size_t common = 0;  // common characters
-  std::size_t wrong = 0;   // unlisted pairs, stray bytes and private-use characters
-};
+constexpr bool kLittleEndianHost =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    false;
+#else
+    true;
+#endif
 
 // A wrong character costs as much as a few right ones: a text in the other code page still reads
 // as common characters here and there, but it hits unlisted pairs and the user-defined rows too.
@@ -38,10 +41,83 @@ constexpr std::size_t kCharactersToJudge = 48;
 // the least common of the development books, classical ones included).
 constexpr std::size_t kCommonShare = 4;
 
-// The sample read in code page 936 or 950 with its tables. A lead byte at the end counts as wrong
-// only when the sample is the whole text.
-CodePageFit FitCodePage(unsigned codePage, const unsigned char* sample, std::size_t size,
-                        bool whole) {
+// What one step of the reading finds, as bits: how far it goes (two bytes or one), and what it
+// counts.
+constexpr unsigned kStepsTwo = 1;
+constexpr unsigned kCountsWrong = 2;
+constexpr unsigned kCountsCommon = 4;
+constexpr unsigned kCountsPair = 8;
+
+// A step from a byte above ASCII that leads no pair, that the code page reads alone: '?' is an
+// unlisted byte; a C1 control is what code page 950 makes of 0x80.
+unsigned SingleStep(char16_t single) { return single == u'?' || single < 0xA0 ? kCountsWrong : 0; }
+
+// A step from a lead byte onto its pair's unit (0 when the code page does not list the pair: the
+// lead byte alone is wrong and goes one byte, as a decoder does, and the next is read afresh).
+unsigned PairStep(char16_t unit) {
+  if (unit == 0) return kCountsWrong;
+  return kStepsTwo | kCountsPair | (IsPrivateUse(unit) ? kCountsWrong : 0) |
+         (HasUnit(kCommon, unit) ? kCountsCommon : 0);
+}
+
+// Every step, by the two bytes it starts at read as one word in the host's order. Built on first
+// use (64 KiB a code page), row by row of the first byte: a step from an ASCII byte counts nothing
+// and goes one byte, as the zeros say.
+struct StepTable {
+  std::array<std::uint8_t, 65536> steps{};
+  StepTable(const char16_t* single, const char16_t* pairs) {
+    for (unsigned lead = 0x80; lead < 256; ++lead) {
+      const char16_t* row = pairs + (lead - tables::kLeadFirst) * 256;
+      for (unsigned next = 0; next < 256; ++next) {
+        const unsigned step = single[lead] != 0 ? SingleStep(single[lead]) : PairStep(row[next]);
+        steps[kLittleEndianHost ? lead | next << 8 : lead << 8 | next] =
+            static_cast<std::uint8_t>(step);
+      }
+    }
+  }
+};
+
+const StepTable& StepTableFor(unsigned codePage) {
+  if (codePage == 950) {
+    static const StepTable big5(tables::kCp950Single, tables::kCp950Pairs);
+    return big5;
+  }
+  static const StepTable gbk(tables::kCp936Single, tables::kCp936Pairs);
+  return gbk;
+}
+
+}  // namespace
+
+CodePageFit FitCodePageByWords(unsigned codePage, const unsigned char* sample, std::size_t size,
+                               bool whole) {
+  const bool big5 = codePage == 950;
+  const std::uint8_t* steps = StepTableFor(codePage).steps.data();
+  CodePageFit fit;
+  std::size_t i = 0;
+  while (i + 1 < size) {
+    std::uint16_t word;
+    std::memcpy(&word, sample + i, sizeof word);
+    const unsigned step = steps[word];
+    fit.wrong += (step & kCountsWrong) != 0;
+    fit.common += (step & kCountsCommon) != 0;
+    fit.pairs += (step & kCountsPair) != 0;
+    i += 1 + (step & kStepsTwo);
+  }
+  if (i + 1 == size) {
+    // The last byte, with no byte after it: a lead byte there ends the sample inside a character.
+    const char16_t* single = big5 ? tables::kCp950Single : tables::kCp936Single;
+    const unsigned lead = sample[i];
+    if (lead >= 0x80 && single[lead] != 0) {
+      fit.wrong += SingleStep(single[lead]) != 0;
+    } else if (lead >= 0x80 && whole) {
+      ++fit.wrong;
+    }
+  }
+  return fit;
+}
+
+CodePageFit FitCodePagePlain(unsigned codePage, const unsigned char* sample, std::size_t size,
+                             bool whole) {
   const bool big5 = codePage == 950;
   const char16_t* single = big5 ? tables::kCp950Single : tables::kCp936Single;
   const char16_t* pairs = big5 ? tables::kCp950Pairs : tables::kCp936Pairs;
@@ -79,11 +155,9 @@ CodePageFit FitCodePage(unsigned codePage, const unsigned char* sample, std::siz
   return fit;
 }
 
-}  // namespace
-
 HanCodePage ReadHanCodePage(const unsigned char* sample, std::size_t size, bool whole) {
-  const CodePageFit gbk = FitCodePage(936, sample, size, whole);
-  const CodePageFit big5 = FitCodePage(950, sample, size, whole);
+  const CodePageFit gbk = FitCodePageByWords(936, sample, size, whole);
+  const CodePageFit big5 = FitCodePageByWords(950, sample, size, whole);
   // Both sides weighed without subtracting, so that nothing can wrap.
   const bool isBig5 =
       big5.common + kWrongWeight * gbk.wrong > gbk.common + kWrongWeight * big5.wrong;
