@@ -64,23 +64,40 @@ TEST(LineGate, LetsThroughEveryLineTheClassifierTakes) {
   }
 }
 
-// A short line that starts with a numeral, a prologue word's first character or a half, and
-// begins none of their shapes, is judged as a line without a starter: by a 第 near its start and
-// by its end. Such lines are most of the short paragraphs that start with those characters.
+// A short line that starts with a numeral (digits too), a prologue word's first character or a
+// half, and begins none of their shapes, is judged as a line without a starter: by a 第 near its
+// start and by its end. Such lines are most of the short paragraphs that start with those
+// characters.
 TEST(LineGate, StartersThatBeginNoShapeAskForMore) {
   const struct {
     const char16_t* line;
     bool titleNumerals;
     bool mayHold;
   } cases[] = {
-      {u"一个人走了", false, false},   {u"陆小凤笑了", false, false},
-      {u"大家都笑了", false, false},   {u"　　后来他走了", false, false},
-      {u"上面写着字", false, false},   {u"最后", false, false},
-      {u"一、出发", false, true},      {u"十二", false, true},
-      {u"三 标题", false, true},       {u"后记", false, true},
-      {u"大结局 再见", false, true},   {u"上卷 春", false, true},
-      {u"大主宰 第一章", false, true}, {u"后来（代序）", false, true},
-      {u"一千零一夜 三", true, true},  {u"一千零一夜 三", false, false},
+      {u"一个人走了", false, false},
+      {u"陆小凤笑了", false, false},
+      {u"大家都笑了", false, false},
+      {u"　　后来他走了", false, false},
+      {u"上面写着字", false, false},
+      {u"最后", false, false},
+      {u"一、出发", false, true},
+      {u"十二", false, true},
+      {u"三 标题", false, true},
+      {u"后记", false, true},
+      {u"大结局 再见", false, true},
+      {u"上卷 春", false, true},
+      {u"大主宰 第一章", false, true},
+      {u"后来（代序）", false, true},
+      {u"一千零一夜 三", true, true},
+      {u"一千零一夜 三", false, false},
+      // Digits begin a numbered shape only before their mark; a note or a date does not.
+      {u"１黌門秀士：黌門，學宮。", false, false},
+      {u"1949年的冬天", false, false},
+      {u"12|标题", false, true},
+      {u"3-风起", false, true},
+      {u"5第5章 出发", false, true},
+      {u"2019年版 后记", false, true},
+      {u"００１　标题", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MayHoldHeading(c.line, c.titleNumerals), c.mayHold) << Show(c.line);

@@ -424,7 +424,8 @@ class RawLineWalker {
   // after it, or a word's length); true where they cannot be decoded.
   bool BeginsStartersShape(const unsigned char* bytes, std::size_t size, char16_t first) const {
     if (!extended::IsShapedStarter(first)) return true;
-    const bool numeral = extended::kNumeralStarters.Has(first);
+    const bool digits = extended::IsArabicDigit(first);
+    const bool numeral = digits || extended::kNumeralStarters.Has(first);
     const std::size_t want = numeral ? extended::kStartLookUnits : extended::kStartWordUnits;
     char16_t start[extended::kStartLookUnits];
     std::size_t count = 0;
@@ -434,7 +435,9 @@ class RawLineWalker {
       if (!FirstChar(bytes + at, size - at, &start[count], &length)) return true;
       at += length;
       ++count;
-      if (numeral && !extended::IsChineseNumeral(start[count - 1])) break;
+      const char16_t last = start[count - 1];
+      if (numeral && !(digits ? extended::IsArabicDigit(last) : extended::IsChineseNumeral(last)))
+        break;
     }
     return extended::BeginsStartersShape(std::u16string_view(start, count), at == size);
   }

@@ -100,10 +100,16 @@ constexpr std::size_t LongestPrologueWord() {
 inline constexpr std::size_t kStartWordUnits = LongestPrologueWord();
 static_assert(kStartWordUnits <= kStartLookUnits, "kStartLookUnits holds every prologue word");
 
-// Whether first is one of the starters whose shape needs what follows it (below).
+// Whether first is one of the starters whose shape needs what follows it (below): digits too,
+// since a numbered heading's run of them is followed by its mark (1.失业, 12：标题, 001 标题) and
+// a note or a date is not (１黌門秀士：…, 1949年…).
 inline bool IsShapedStarter(char16_t first) {
-  return CjkBits::IsIdeograph(first) && (kNumeralStarters.Has(first) || kWordStarters.Has(first));
+  return CjkBits::IsIdeograph(first) ? kNumeralStarters.Has(first) || kWordStarters.Has(first)
+                                     : IsArabicDigit(first);
 }
+// The marks after a run of digits that make a numbered shape (ParseNumbered's), or a decoration
+// before 第 (5.第5章, 10、第十章).
+inline constexpr std::u16string_view kDigitShapeMarks = u".．、-—|｜:：_";
 
 // Whether a line that starts with start (at most kStartLookUnits characters after its indent;
 // whole: they are all the line holds) begins a shape its first character begins. True for every
@@ -111,6 +117,12 @@ inline bool IsShapedStarter(char16_t first) {
 inline bool BeginsStartersShape(std::u16string_view start, bool whole) {
   const char16_t first = start[0];
   if (!IsShapedStarter(first)) return true;
+  if (IsArabicDigit(first)) {
+    std::size_t i = 1;
+    while (i < start.size() && IsArabicDigit(start[i])) ++i;
+    if (i == start.size()) return whole || i == kStartLookUnits;
+    return IsIndentSpace(start[i]) || lexicon::Contains(kDigitShapeMarks, start[i]);
+  }
   if (kNumeralStarters.Has(first)) {
     std::size_t i = 1;
     while (i < start.size() && IsChineseNumeral(start[i])) ++i;
@@ -254,7 +266,11 @@ inline bool NeedsShortLineTest(char16_t first) { return !IsHeadingStarter(first)
 // Whether the rest may look at such a line's end too: a title before a prologue word or a
 // numeral begins with an ideograph; a line led by anything else (a quote, a Latin word) is a
 // heading only by a 第 after its lead, as the legacy rule takes VIP章节 第1章.
-inline bool ShortLineEndMatters(char16_t first) { return CjkBits::IsIdeograph(first); }
+inline bool ShortLineEndMatters(char16_t first) {
+  // A digit that begins no numbered shape may still begin a title before a prologue word
+  // (2019年版 后记).
+  return CjkBits::IsIdeograph(first) || IsArabicDigit(first);
+}
 // The rest, for that short line: a 第 within kMarkerWindow units of its first character, or,
 // when its end matters, a last character (trailing white space aside) that may end a prologue
 // word (IsPrologueEnd), or a numeral last when the scheme has title numerals.
