@@ -10,15 +10,16 @@
 //      anything but 第 and runs longer than kMaxHeadingUnits units, only if it holds a 第 within
 //      kMarkerWindow units or a shared line's break (TAB, two U+3000, three spaces) within
 //      kBreakWindow units of its first character; a short line that starts with a Chinese
-//      numeral, or with a prologue word's first character or a half other than 第 正 卷, only if
-//      it begins their shape (BeginsStartersShape: 一、, 十二, 后记, 上卷), else as kinds 2-4 say;
+//      numeral or digits, or with a prologue word's first character or a half other than 第 正 卷,
+//      only if it begins their shape (BeginsStartersShape: 一、, 十二, 1.标题, 12：标题, 后记,
+//      上卷), else as kinds 2-4 say;
 //   2. a line of at most kMaxHeadingUnits (60) units from its first character that holds a 第
 //      within its first kMarkerWindow (13) units (浮生尽之第一章, VIP章节 第1章), unless it starts
 //      with a quote or a sentence mark (kProseLeads) that is no heading starter;
 //   3. in a book whose scheme has title-numeral stems, such a short line that begins with an
-//      ideograph and ends in a numeral after white space (星野变 三);
-//   4. such a short line that begins with an ideograph and ends in a closing bracket or in the
-//      last character of a prologue word (我与地坛（代序）, 时光之末   后记);
+//      ideograph (or a digit) and ends in a numeral after white space (星野变 三);
+//   4. such a short line that begins with an ideograph or a digit and ends in a closing bracket
+//      or in the last character of a prologue word (我与地坛（代序）, 时光之末   后记);
 //   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
 //      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
 // Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
@@ -26,7 +27,8 @@
 // lines of kinds 1-5. The first pass (Observe) needs every line of the sample for the
 // standalone spread's line count and for the body text's indentation (whether a line that is no
 // candidate starts with white space: sections are set off unlike the body); a pre-filter may hand
-// it blank lines as counts only, and long lines by their first unit.
+// it the lines that no kind above and no bare title's shape can take as counts of their kind
+// (blank, flush, indented: Rules::ObservePlain), and long lines by their first unit.
 #pragma once
 
 #include <algorithm>
@@ -264,11 +266,10 @@ inline bool MayStartHeading(char16_t first, std::size_t minUnits) {
 // starter.
 inline bool NeedsShortLineTest(char16_t first) { return !IsHeadingStarter(first); }
 // Whether the rest may look at such a line's end too: a title before a prologue word or a
-// numeral begins with an ideograph; a line led by anything else (a quote, a Latin word) is a
-// heading only by a 第 after its lead, as the legacy rule takes VIP章节 第1章.
+// numeral begins with an ideograph or digits (2019年版 后记); a line led by anything else (a
+// quote, a Latin word) is a heading only by a 第 after its lead, as the legacy rule takes VIP章节
+// 第1章.
 inline bool ShortLineEndMatters(char16_t first) {
-  // A digit that begins no numbered shape may still begin a title before a prologue word
-  // (2019年版 后记).
   return CjkBits::IsIdeograph(first) || IsArabicDigit(first);
 }
 // The rest, for that short line: a 第 within kMarkerWindow units of its first character, or,
