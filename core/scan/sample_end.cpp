@@ -20,10 +20,12 @@ std::size_t BeforeNextBlock(const RawEncoding& encoding, const unsigned char* by
   for (; at > 0; --at) {
     const unsigned char last = bytes[at - 1];
     if (last == '\n' || last == '\r') return at;
+    // Only a byte that ends a separator is asked for the rest of it: most bytes end none.
     for (std::size_t n = 0; n < separators.count; ++n) {
       const ByteNeedles::Needle& separator = separators.needles[n];
-      if (separator.size <= at && std::equal(separator.bytes, separator.bytes + separator.size,
-                                             bytes + at - separator.size))
+      if (last == separator.bytes[separator.size - 1] && separator.size <= at &&
+          std::equal(separator.bytes, separator.bytes + separator.size,
+                     bytes + at - separator.size))
         return at;
     }
   }
