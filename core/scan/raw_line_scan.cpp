@@ -373,6 +373,8 @@ class RawLineWalker {
   std::size_t SkipCommonIndent(const unsigned char* bytes, std::size_t size) const {
     const std::size_t spaceBytes = space_.size();
     std::size_t at = 0;
+    // Four spaces at once: the indent of many books' every paragraph.
+    while (size - at >= 4 && std::memcmp(bytes + at, "    ", 4) == 0) at += 4;
     for (;;) {
       if (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) {
         ++at;
