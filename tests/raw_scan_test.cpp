@@ -319,6 +319,36 @@ void ExpectSameFirstPass(const std::string& bytes, const BookLayout& layout,
   EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
 }
 
+TEST(RawScan, IndentsOfEveryWidth) {
+  // Spaces are skipped four at a time, then one by one, and U+3000 and TABs among them: headings
+  // and paragraphs behind every width of indent up to eleven, and lines of white space alone.
+  std::u16string text;
+  std::size_t chapters = 0;
+  for (std::size_t width = 0; width < 12; ++width) {
+    for (const std::u16string& more :
+         {std::u16string(), std::u16string(u"　"), std::u16string(u"\t")}) {
+      const std::u16string indent = std::u16string(width, u' ') + more;
+      // 一 … 九十九: the characters right after the indent are a pair in GBK and Big5.
+      const std::size_t n = ++chapters;
+      const std::u16string digits = u"零一二三四五六七八九";
+      std::u16string number = n >= 20 ? digits.substr(n / 10, 1) + u"十" : n >= 10 ? u"十" : u"";
+      if (n % 10 != 0 || n < 10) number += digits.substr(n % 10, 1);
+      text += u"\n" + indent + u"第" + number + u"章 风起\n\n";
+      text += indent + Repeat(u"他走了很远。", 3) + u"\n" + indent + u"\n";
+    }
+  }
+  for (const BlockCodec& codec : kCodecs) {
+    BookLayout layout;
+    layout.codec = codec;
+    layout.rules = HeadingRules::kExtended;
+    const test::BothWays both = ScanBothWays(Encoded(text, codec), layout);
+    const std::string where = "code page " + std::to_string(codec.codePage);
+    EXPECT_EQ(both.reference.headings.size(), chapters) << where;
+    EXPECT_EQ(both.fromSource, both.reference) << where << " (read from a source)";
+    EXPECT_EQ(both.inPlace, both.reference) << where << " (in memory)";
+  }
+}
+
 TEST(RawScan, TheSampleEndsAnywhere) {
   // The lines that decide the scheme are those of the blocks read until one reaches the end of
   // the sample, the last of them read as if the book ended there; the raw pass finds that end
