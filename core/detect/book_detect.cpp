@@ -59,6 +59,14 @@ Utf8Tally CountUtf8(const unsigned char* sample, std::size_t size, bool whole) {
       ++i;
       continue;
     }
+    // The commonest sequence of Chinese text, three bytes whose lead (E1-EC, EE, EF) lets its
+    // second byte be any continuation byte, told without the table's look.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && size - i >= 3 &&
+        (sample[i + 1] & 0xC0) == 0x80 && (sample[i + 2] & 0xC0) == 0x80) {
+      ++t.sequences;
+      i += 3;
+      continue;
+    }
     const Utf8Lead shape = LeadOf(lead);
     std::size_t k = 1;
     for (; k < shape.length && i + k < size; ++k) {
