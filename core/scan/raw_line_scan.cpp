@@ -362,7 +362,7 @@ class RawLineWalker {
     if (size > kMaxLineText || IsTrimSpace(first)) return false;
     if (!rules_.options().standalone) return true;
     // No more units than a title's shape may have, at most maxUnitBytes bytes each.
-    if (size > (extended::kMaxStandaloneUnits + 8) * encoding_.maxUnitBytes()) return true;
+    if (size > extended::kMaxStandaloneLineUnits * encoding_.maxUnitBytes()) return true;
     if (!extended::MayBeginStandaloneTitle(first)) return true;
     return !MayEndWith(bytes + at, size - at, extended::MayEndStandaloneTitle);
   }

@@ -21,7 +21,7 @@
 //   4. such a short line that begins with an ideograph or a digit and ends in a closing bracket
 //      or in the last character of a prologue word (我与地坛（代序）, 时光之末   后记);
 //   5. in a book whose scheme is bare titles (Scheme::standalone), a line of at most
-//      kMaxStandaloneUnits + 8 units with a blank line before or after it (see standalone.h).
+//      kMaxStandaloneLineUnits units with a blank line before or after it (see standalone.h).
 // Rules::Observe tallies only lines of kinds 1-4 for the scheme (and feeds every line to the
 // standalone spread, which reads only its length and its neighbours); Rules::Next classifies only
 // lines of kinds 1-5. The first pass (Observe) needs every line of the sample for the

@@ -50,7 +50,7 @@ std::size_t PartNumberStart(std::u16string_view title) {
 
 std::u16string_view StandaloneShape(std::u16string_view text) {
   // The length first: nearly every line is longer.
-  if (text.size() > kMaxStandaloneUnits + 8) return {};
+  if (text.size() > kMaxStandaloneLineUnits) return {};
   std::u16string_view title = TrimView(text);
   // A mark before the title (☆、白云之桥) is the site's decoration, not the title's.
   std::size_t skip = 0;

@@ -41,7 +41,13 @@ inline bool IsBlankLine(std::u16string_view text) {
   return true;
 }
 
+// A bare title is a few words: fifteen units hold the titles of story collections and of fan
+// fiction's chapters, while a longer line without punctuation is verse or a heading of another
+// shape.
 inline constexpr std::size_t kMaxStandaloneUnits = 15;
+// A line longer than this holds no title's shape, whatever white space and decoration stand
+// around the title: told from its length alone.
+inline constexpr std::size_t kMaxStandaloneLineUnits = kMaxStandaloneUnits + 8;
 
 // Where the standalone lines of a book lie, counted in lines.
 class StandaloneSpread {
