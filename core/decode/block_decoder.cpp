@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/host_order.h"
+
 namespace fenmark {
 namespace {
-
-constexpr bool kLittleEndianHost =
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    false;
-#else
-    true;
-#endif
 
 void DecodeUtf16(const unsigned char* bytes, std::size_t size, std::size_t request, bool bigEndian,
                  DecodedBlock& block) {

@@ -7,6 +7,7 @@
 #include "core/codecs/multibyte_tables.h"
 #include "core/detect/common_han_table.h"
 #include "core/detect/unit_set.h"
+#include "core/host_order.h"
 
 namespace fenmark::detect {
 namespace {
@@ -22,13 +23,6 @@ constexpr UnitSet MakeCommonSet() {
 constexpr UnitSet kCommon = MakeCommonSet();
 
 unsigned IsPrivateUse(char16_t unit) { return unit - 0xE000u <= 0xF8FFu - 0xE000u; }
-
-constexpr bool kLittleEndianHost =
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    false;
-#else
-    true;
-#endif
 
 // A wrong character costs as much as a few right ones: a text in the other code page still reads
 // as common characters here and there, but it hits unlisted pairs and the user-defined rows too.
