@@ -112,6 +112,13 @@ inline constexpr std::u16string_view kSentenceEnds = u"。！？!?";
 // Quotes of speech: a lead before 第 that holds one is a sentence, as one with the marks above.
 inline constexpr std::u16string_view kQuotes = u"“”\"";
 
+// The marks after a heading's number, before its title: a dot or a comma after any number (1.失业,
+// 一、青衫磊落险峰行), and after digits the marks of a number set apart (12|标题, 12：标题,
+// 3-风起).
+inline constexpr std::u16string_view kNumberDots = u".．";
+inline constexpr std::u16string_view kNumberComma = u"、";
+inline constexpr std::u16string_view kDigitMarks = u"|｜:：-—_";
+
 // Brackets a number or a prologue word may stand in: 【12】, （一）, [番外].
 inline constexpr std::u16string_view kOpenBrackets = u"【〖[［〔（(";
 inline constexpr std::u16string_view kCloseBrackets = u"】〗]］〕）)";

@@ -109,28 +109,22 @@ inline bool IsShapedStarter(char16_t first) {
   return CjkBits::IsIdeograph(first) ? kNumeralStarters.Has(first) || kWordStarters.Has(first)
                                      : IsArabicDigit(first);
 }
-// The marks after a run of digits that make a numbered shape (ParseNumbered's), or a decoration
-// before 第 (5.第5章, 10、第十章).
-inline constexpr std::u16string_view kDigitShapeMarks = u".．、-—|｜:：_";
-
 // Whether a line that starts with start (at most kStartLookUnits characters after its indent;
 // whole: they are all the line holds) begins a shape its first character begins. True for every
-// starter but those above.
+// starter but those above. A run of numbers begins one before the line's end, white space or a
+// number's mark (ParseNumbered's, which also stand as decorations before 第: 5.第5章, 10、第十章).
 inline bool BeginsStartersShape(std::u16string_view start, bool whole) {
   const char16_t first = start[0];
   if (!IsShapedStarter(first)) return true;
-  if (IsArabicDigit(first)) {
+  const bool digits = IsArabicDigit(first);
+  if (digits || kNumeralStarters.Has(first)) {
     std::size_t i = 1;
-    while (i < start.size() && IsArabicDigit(start[i])) ++i;
-    if (i == start.size()) return whole || i == kStartLookUnits;
-    return IsIndentSpace(start[i]) || lexicon::Contains(kDigitShapeMarks, start[i]);
-  }
-  if (kNumeralStarters.Has(first)) {
-    std::size_t i = 1;
-    while (i < start.size() && IsChineseNumeral(start[i])) ++i;
+    while (i < start.size() && (digits ? IsArabicDigit(start[i]) : IsChineseNumeral(start[i]))) ++i;
     if (i == start.size()) return whole || i == kStartLookUnits;
     const char16_t mark = start[i];
-    return IsIndentSpace(mark) || mark == u'、' || mark == u'.' || mark == u'．';
+    return IsIndentSpace(mark) || lexicon::Contains(lexicon::kNumberDots, mark) ||
+           lexicon::Contains(lexicon::kNumberComma, mark) ||
+           (digits && lexicon::Contains(lexicon::kDigitMarks, mark));
   }
   if (start.size() >= 2 && lexicon::Contains(lexicon::kHalves, first)) {
     for (const lexicon::Unit& unit : lexicon::kHalfUnits) {

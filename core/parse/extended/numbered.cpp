@@ -38,20 +38,19 @@ Form ShapeAfterRun(std::u16string_view text, std::size_t i, bool arabic) {
     return arabic ? Form::kArabicSpace : Form::kChineseSpace;  // or bare: told by the caller
   }
   const char16_t mark = text[i];
+  const bool dot = lexicon::Contains(lexicon::kNumberDots, mark);
+  const bool comma = lexicon::Contains(lexicon::kNumberComma, mark);
   if (arabic) {
-    if (mark == u'.' || mark == u'．') {
+    if (dot) {
       return i + 1 < text.size() && IsArabicDigit(text[i + 1]) ? Form::kNone : Form::kArabicDot;
     }
-    if (mark == u'、') return Form::kArabicComma;
+    if (comma) return Form::kArabicComma;
     // A digit after a dash makes a date or a range (2010-04-23, 1871-1881), not a heading.
     if ((mark == u'-' || mark == u'—') && i + 1 < text.size() && IsArabicDigit(text[i + 1]))
       return Form::kNone;
-    if (mark == u'|' || mark == u'｜' || mark == u':' || mark == u'：' || mark == u'-' ||
-        mark == u'—' || mark == u'_')
-      return Form::kArabicMark;
-    return Form::kNone;
+    return lexicon::Contains(lexicon::kDigitMarks, mark) ? Form::kArabicMark : Form::kNone;
   }
-  return mark == u'、' || mark == u'.' || mark == u'．' ? Form::kChineseComma : Form::kNone;
+  return comma || dot ? Form::kChineseComma : Form::kNone;
 }
 
 }  // namespace
