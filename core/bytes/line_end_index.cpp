@@ -179,24 +179,32 @@ __attribute__((target("avx2"))) std::uint64_t MarkWordsAvx2For(const unsigned ch
   for (std::size_t w = 0; w < words; ++w) {
     const unsigned char* word = bytes + 64 * w;
     PrefetchAhead(word);
+    __m256i b0[2];
     std::uint64_t marks = 0;
-    std::uint64_t separators = 0;
     for (int part = 0; part < 2; ++part) {
-      const unsigned char* p = word + 32 * part;
-      const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      const __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lookup, b0), b0);
+      b0[part] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * part));
+      const __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lookup, b0[part]), b0[part]);
       marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
                << (32 * part);
-      if (kSeparator) {
-        const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i ends02 =
-            _mm256_and_si256(_mm256_cmpeq_epi8(b0, s0), _mm256_cmpeq_epi8(b2, s2));
-        separators |=
-            static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(ends02)))
-            << (32 * part);
+    }
+    if (kSeparator) {
+      // A separator's first and last bytes together are rare: the word is asked once whether it
+      // holds any, and only then where.
+      __m256i ends02[2];
+      for (int part = 0; part < 2; ++part) {
+        const __m256i b2 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * part + 2));
+        ends02[part] = _mm256_and_si256(_mm256_cmpeq_epi8(b0[part], s0), _mm256_cmpeq_epi8(b2, s2));
+      }
+      const __m256i any = _mm256_or_si256(ends02[0], ends02[1]);
+      if (!_mm256_testz_si256(any, any)) {
+        const std::uint64_t separators =
+            static_cast<unsigned>(_mm256_movemask_epi8(ends02[0])) |
+            static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(ends02[1])))
+                << 32;
+        marks |= SeparatorsAmong(word, separators, ends);
       }
     }
-    if (kSeparator && separators != 0) marks |= SeparatorsAmong(word, separators, ends);
     bits[w] = marks;
     summary |= std::uint64_t{marks != 0} << w;
   }
