@@ -201,7 +201,8 @@ TEST(BookDetectTest, Utf16SurrogatePairs) {
 // The reading of GBK and Big5 by a table of two-byte words counts what the plain reading, one
 // character at a time, counts: on every pair of bytes one after the other (each byte before each,
 // so that steps of one and two bytes fall at both parities), on the corpus excerpts, each cut at
-// an odd and an even length and as the whole text or a sample of a longer one.
+// an odd and an even length and as the whole text or a sample of a longer one, and on a sample
+// long enough that the counts are taken in several stretches.
 TEST(BookDetectTest, WordTableReadsAsThePlainLoop) {
   std::vector<Bytes> samples;
   Bytes pairs;
@@ -213,6 +214,10 @@ TEST(BookDetectTest, WordTableReadsAsThePlainLoop) {
   }
   samples.push_back(pairs);
   samples.push_back(pairs.substr(1));
+  // Longer than the word reading counts in one stretch (two million steps and more).
+  Bytes longer;
+  for (int i = 0; i < 40; ++i) longer += pairs;
+  samples.push_back(longer);
   for (const auto& entry : std::filesystem::directory_iterator(FENMARK_TEST_DATA "/corpus")) {
     samples.push_back(test::ReadFile(entry.path().string()).substr(0, 64 * 1024));
   }

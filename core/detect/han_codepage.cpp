@@ -54,6 +54,25 @@ unsigned PairStep(char16_t unit) {
          (HasUnit(kCommon, unit) ? kCountsCommon : 0);
 }
 
+// What a step counts (its bits above kStepsTwo), as the three counts packed into one word:
+// wrong, common and pairs, kFieldBits each.
+constexpr unsigned kFieldBits = 21;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+constexpr std::size_t kPackedSteps = kFieldMask;
+constexpr std::array<std::uint64_t, 8> MakePackedCounts() {
+  std::array<std::uint64_t, 8> counts{};
+  for (unsigned bits = 0; bits < 8; ++bits) {
+    const unsigned step = bits << 1;
+    counts[bits] = std::uint64_t{(step & kCountsWrong) != 0} |
+                   std::uint64_t{(step & kCountsCommon) != 0} << kFieldBits |
+                   std::uint64_t{(step & kCountsPair) != 0} << 2 * kFieldBits;
+  }
+  return counts;
+}
+constexpr std::array<std::uint64_t, 8> kPackedCounts = MakePackedCounts();
+static_assert((kCountsWrong | kCountsCommon | kCountsPair) >> 1 < 8 && kStepsTwo == 1,
+              "a step's counts sit above the bit of its length");
+
 // Every step, by the two bytes it starts at read as one word in the host's order. Built on first
 // use (64 KiB a code page), row by row of the first byte: a step from an ASCII byte counts nothing
 // and goes one byte, as the zeros say.
@@ -89,13 +108,20 @@ CodePageFit FitCodePageByWords(unsigned codePage, const unsigned char* sample, s
   CodePageFit fit;
   std::size_t i = 0;
   while (i + 1 < size) {
-    std::uint16_t word;
-    std::memcpy(&word, sample + i, sizeof word);
-    const unsigned step = steps[word];
-    fit.wrong += (step & kCountsWrong) != 0;
-    fit.common += (step & kCountsCommon) != 0;
-    fit.pairs += (step & kCountsPair) != 0;
-    i += 1 + (step & kStepsTwo);
+    // The three counts side by side in one word, each step adding what it counts at once; a
+    // stretch of kPackedSteps steps at most, so that no field overflows into the next.
+    std::uint64_t packed = 0;
+    const std::size_t stop = size - 1 - i > kPackedSteps ? i + kPackedSteps : size - 1;
+    while (i < stop) {
+      std::uint16_t word;
+      std::memcpy(&word, sample + i, sizeof word);
+      const unsigned step = steps[word];
+      packed += kPackedCounts[step >> 1];
+      i += 1 + (step & kStepsTwo);
+    }
+    fit.wrong += static_cast<std::size_t>(packed & kFieldMask);
+    fit.common += static_cast<std::size_t>(packed >> kFieldBits & kFieldMask);
+    fit.pairs += static_cast<std::size_t>(packed >> 2 * kFieldBits);
   }
   if (i + 1 == size) {
     // The last byte, with no byte after it: a lead byte there ends the sample inside a character.
