@@ -92,6 +92,33 @@ TEST(ByteSearch, TheNeedleNearAStartIsWhatThePlainLoopFinds) {
   }
 }
 
+TEST(ByteSearch, TheBreakNearAStartIsWhatThePlainLoopFinds) {
+  // As above, for the three starts of a shared line's break: a TAB, three spaces, and the first
+  // bytes of two U+3000 in each code page, in bytes drawn mostly from theirs.
+  std::mt19937 random(68);
+  const std::string alphabet = std::string("\t  \xA1\xA1\x40\xE3\x80x", 10);
+  std::vector<unsigned char> storage(300);
+  for (const char* pair : {"\xE3\x80\x80", "\xA1\xA1\xA1", "\xA1\x40\xA1"}) {
+    BreakStarts starts;
+    std::memcpy(starts.pair, pair, 3);
+    for (int round = 0; round < 20000; ++round) {
+      const std::size_t offset = random() % 16;
+      const std::size_t size = random() % 220;
+      for (unsigned char& byte : storage) {
+        byte = static_cast<unsigned char>(alphabet[random() % alphabet.size()]);
+        // Now and then a text with none of them for a long stretch.
+        if (round % 4 == 0 && byte < 0x80 && byte != 'x') byte = 'x';
+      }
+      const std::size_t readable = std::min(storage.size() - offset, size + random() % 40);
+      if (readable < size) continue;
+      const unsigned char* bytes = storage.data() + offset;
+      ASSERT_EQ(BreakBegins(bytes, size, readable, starts),
+                BreakBeginsPlain(bytes, size, readable, starts))
+          << size << " bytes at offset " << offset << ", " << readable << " readable";
+    }
+  }
+}
+
 // What the plain tally counts as line ends: the decoded text's LF, CR and CR LF, and a CR LF
 // pair cut by the start of the bytes.
 TEST(ByteSearch, ThePlainTallyCountsLineEndsAsDecodedTextDoes) {

@@ -57,4 +57,57 @@ inline bool HasNeedleNear(const unsigned char* bytes, std::size_t size, std::siz
   return HasNeedleNearPlain(bytes, size, needle);
 }
 
+// What begins a shared line's break in a book's code page: a TAB, three spaces, or `pair`, the
+// first three bytes of two U+3000.
+struct BreakStarts {
+  unsigned char pair[3] = {};
+};
+
+// Whether a break begins in bytes[0, size) and ends in bytes[0, readable) (readable >= size).
+inline bool BreakBeginsPlain(const unsigned char* bytes, std::size_t size, std::size_t readable,
+                             const BreakStarts& starts) {
+  for (std::size_t at = 0; at < size; ++at) {
+    if (bytes[at] == '\t') return true;
+    if (readable - at < 3) continue;
+    if (bytes[at] == ' ' && bytes[at + 1] == ' ' && bytes[at + 2] == ' ') return true;
+    if (std::equal(starts.pair, starts.pair + 3, bytes + at)) return true;
+  }
+  return false;
+}
+
+// As BreakBeginsPlain.
+inline bool BreakBegins(const unsigned char* bytes, std::size_t size, std::size_t readable,
+                        const BreakStarts& starts) {
+#if FENMARK_SSE2
+  // Sixteen positions a vector, each start's bytes compared at their offsets and the three joined
+  // before they leave the vector; the first vector that holds one ends the test.
+  const std::size_t vectors = (size + 15) / 16;
+  if (readable >= 16 * vectors + 2) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i pair0 = _mm_set1_epi8(static_cast<char>(starts.pair[0]));
+    const __m128i pair1 = _mm_set1_epi8(static_cast<char>(starts.pair[1]));
+    const __m128i pair2 = _mm_set1_epi8(static_cast<char>(starts.pair[2]));
+    for (std::size_t v = 0; v < vectors; ++v) {
+      const unsigned char* p = bytes + 16 * v;
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+      const __m128i spaces =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b0, space), _mm_cmpeq_epi8(b1, space)),
+                        _mm_cmpeq_epi8(b2, space));
+      const __m128i pairs =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b0, pair0), _mm_cmpeq_epi8(b1, pair1)),
+                        _mm_cmpeq_epi8(b2, pair2));
+      const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(b0, tab), _mm_or_si128(spaces, pairs));
+      unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (size - 16 * v < 16) hits &= (1u << (size - 16 * v)) - 1;
+      if (hits != 0) return true;
+    }
+    return false;
+  }
+#endif
+  return BreakBeginsPlain(bytes, size, readable, starts);
+}
+
 }  // namespace fenmark

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,15 @@ std::string_view IdeographicSpace(unsigned codePage) {
   }
 }
 
+// What begins a shared line's break in a code page whose U+3000 is space; none without one.
+std::optional<BreakStarts> BreakStartsOf(std::string_view space) {
+  if (space.empty()) return std::nullopt;
+  const std::string two = std::string(space) + std::string(space);
+  BreakStarts starts;
+  std::copy(two.begin(), two.begin() + 3, starts.pair);
+  return starts;
+}
+
 // What the first pass counts of a line that is no candidate.
 enum class Plain : unsigned char { kBlank, kFlush, kIndented };
 
@@ -97,7 +107,7 @@ class RawLineWalker {
             space_.size() >= 2
                 ? BytesAt(reinterpret_cast<const unsigned char*>(space_.data()), space_.size())
                 : 0),
-        twoSpaces_(std::string(space_) + std::string(space_)),
+        breaks_(BreakStartsOf(space_)),
         lineEnds_(LineEndsOf(encoding)) {
     none_.decoded = true;
     nextPace_ = layout_.textStart + kBlockBytes;
@@ -404,7 +414,9 @@ class RawLineWalker {
       const bool mayBeShort = !extended::NeedsLongLineTest(first, minUnits);
       if (mayBeShort && BeginsStartersShape(bytes, size, first)) return true;
       if (HasMarker(bytes, window, readable)) return true;
-      if (MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes))) return true;
+      if (MayHoldBreak(bytes, std::min(size, extended::kBreakWindow * unitBytes), readable)) {
+        return true;
+      }
       // A line that may be short and begins no shape of its starter: its end, as below.
       if (!mayBeShort) return false;
     } else if (HasMarker(bytes, window, readable)) {
@@ -485,15 +497,12 @@ class RawLineWalker {
     return encoding_.FirstChar(bytes, size, ch, length);
   }
 
-  // False only when bytes[0, size) surely hold no shared line's break (HasBreakNear): a TAB, three
-  // spaces, or the bytes of two U+3000 in the book's code page. In GBK and Big5 those bytes may
-  // also stand across two other characters; that only lets a line through.
-  bool MayHoldBreak(const unsigned char* bytes, std::size_t size) const {
-    if (space_.empty()) return true;
-    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    return text.find('\t') != std::string_view::npos ||
-           text.find("   ") != std::string_view::npos ||
-           text.find(twoSpaces_) != std::string_view::npos;
+  // False only when no shared line's break (HasBreakNear) surely begins in bytes[0, size), of
+  // which bytes[0, readable) are at hand: no TAB, three spaces, or the first bytes of two U+3000
+  // in the book's code page (breaks_). In GBK and Big5 those bytes may also stand across two other
+  // characters; that only lets a line through.
+  bool MayHoldBreak(const unsigned char* bytes, std::size_t size, std::size_t readable) const {
+    return !breaks_ || BreakBegins(bytes, size, readable, *breaks_);
   }
 
   // False only when the line's last character, trailing white space aside, is known and fails
@@ -678,7 +687,7 @@ class RawLineWalker {
   // U+3000's bytes (none in a code page not listed), and as one word (BytesAt).
   std::string_view space_;
   std::uint32_t spaceWord_;
-  std::string twoSpaces_;
+  std::optional<BreakStarts> breaks_;
   LineEndIndex lineEnds_;
 };
 
