@@ -9,6 +9,7 @@
 
 #include "core/codecs/codepages.h"
 #include "core/detect/han_codepage.h"
+#include "core/detect/stray_controls.h"
 #include "tests/test_support.h"
 
 namespace fenmark {
@@ -234,6 +235,37 @@ TEST(BookDetectTest, WordTableReadsAsThePlainLoop) {
         }
       }
     }
+  }
+}
+
+// The count of stray control bytes, sixteen at a time, is the plain one: every byte value at every
+// place in a vector and in the tail after the last whole one, runs of line ends, and the corpus
+// excerpts at every length up to a few vectors past their start.
+TEST(BookDetectTest, StrayControlsCountAsThePlainLoop) {
+  std::vector<Bytes> samples;
+  for (unsigned value = 0; value < 256; ++value) {
+    for (std::size_t place = 0; place < 40; ++place) {
+      Bytes sample(40, 'a');
+      sample[place] = static_cast<char>(value);
+      samples.push_back(sample);
+    }
+  }
+  Bytes controls;
+  for (unsigned value = 0; value < 0x21; ++value) controls += static_cast<char>(value);
+  samples.push_back(controls + controls + controls);
+  samples.push_back(Bytes(100, '\n'));
+  for (const auto& entry : std::filesystem::directory_iterator(FENMARK_TEST_DATA "/corpus")) {
+    const Bytes text = test::ReadFile(entry.path().string()).substr(0, 4096);
+    for (std::size_t size = 0; size <= std::min<std::size_t>(text.size(), 80); ++size) {
+      samples.push_back(text.substr(0, size));
+    }
+    samples.push_back(text);
+  }
+  for (const Bytes& sample : samples) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+    ASSERT_EQ(detect::CountStrayControls(bytes, sample.size()),
+              detect::CountStrayControlsPlain(bytes, sample.size()))
+        << "sample " << &sample - samples.data() << " of " << sample.size() << " bytes";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/detect/han_codepage.h"
+#include "core/detect/stray_controls.h"
 #include "core/detect/utf16_shape.h"
 
 namespace fenmark {
@@ -91,20 +92,10 @@ bool ReadsAsUtf8(const Utf8Tally& t) {
   return t.errors * kSequencesPerForgivenError <= t.sequences;
 }
 
-// Control bytes other than TAB, LF, FF, CR, ^Z (an old end-of-file mark) and ESC: text holds a
-// stray one now and then; images, archives and programs hold them everywhere. A zero byte is not
-// counted: books that lost characters carry runs of them, and they are read as U+0000.
-bool IsBinaryByte(unsigned char byte) {
-  return byte != 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r' &&
-         byte != 0x1A && byte != 0x1B;
-}
-
 constexpr std::size_t kBytesPerForgivenControl = 64;
 
 bool HoldsBinary(const unsigned char* sample, std::size_t size) {
-  const auto controls =
-      static_cast<std::size_t>(std::count_if(sample, sample + size, IsBinaryByte));
-  return controls * kBytesPerForgivenControl > size;
+  return detect::CountStrayControls(sample, size) * kBytesPerForgivenControl > size;
 }
 
 }  // namespace
