@@ -28,28 +28,53 @@ inline bool HasNeedleNearPlain(const unsigned char* bytes, std::size_t size,
 // The most positions the vector test looks at.
 inline constexpr std::size_t kNearPositions = 64;
 
+#if FENMARK_SSE2
+namespace near_detail {
+// Whether the needle of kSize bytes begins among the first positions of bytes (at most
+// kNearPositions), sixteen a vector, each needle byte compared at its own offset; the needle's
+// size known here, so that its bytes are spread into vectors once a call.
+template <std::size_t kSize>
+bool HasNeedleNearVector(const unsigned char* bytes, std::size_t positions,
+                         const ByteNeedles::Needle& needle) {
+  __m128i pattern[kSize];
+  for (std::size_t i = 0; i < kSize; ++i) {
+    pattern[i] = _mm_set1_epi8(static_cast<char>(needle.bytes[i]));
+  }
+  const std::size_t vectors = (positions + 15) / 16;
+  std::uint64_t hits = 0;
+  for (std::size_t v = 0; v < vectors; ++v) {
+    __m128i found = _mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v)), pattern[0]);
+    for (std::size_t i = 1; i < kSize; ++i) {
+      const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v + i));
+      found = _mm_and_si128(found, _mm_cmpeq_epi8(at, pattern[i]));
+    }
+    hits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * v);
+  }
+  const std::uint64_t inside =
+      positions == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << positions) - 1;
+  return (hits & inside) != 0;
+}
+}  // namespace near_detail
+#endif
+
 // As HasNeedleNearPlain; bytes[0, readable) may be read (readable >= size).
 inline bool HasNeedleNear(const unsigned char* bytes, std::size_t size, std::size_t readable,
                           const ByteNeedles::Needle& needle) {
 #if FENMARK_SSE2
   const std::size_t positions = size >= needle.size ? size - needle.size + 1 : 0;
-  // Sixteen positions a vector, each needle byte compared at its own offset.
   const std::size_t vectors = (positions + 15) / 16;
   if (needle.size >= 1 && positions >= 1 && positions <= kNearPositions &&
       readable >= 16 * vectors + needle.size - 1) {
-    std::uint64_t hits = 0;
-    for (std::size_t v = 0; v < vectors; ++v) {
-      int found = 0xFFFF;
-      for (std::size_t i = 0; i < needle.size; ++i) {
-        const __m128i byte = _mm_set1_epi8(static_cast<char>(needle.bytes[i]));
-        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v + i));
-        found &= _mm_movemask_epi8(_mm_cmpeq_epi8(at, byte));
-      }
-      hits |= static_cast<std::uint64_t>(static_cast<unsigned>(found)) << (16 * v);
+    switch (needle.size) {
+      case 1:
+        return near_detail::HasNeedleNearVector<1>(bytes, positions, needle);
+      case 2:
+        return near_detail::HasNeedleNearVector<2>(bytes, positions, needle);
+      default:
+        static_assert(ByteNeedles::kMaxNeedleBytes == 3, "a case for every needle size");
+        return near_detail::HasNeedleNearVector<3>(bytes, positions, needle);
     }
-    const std::uint64_t inside =
-        positions == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << positions) - 1;
-    return (hits & inside) != 0;
   }
 #else
   (void)readable;

@@ -423,13 +423,15 @@ class RawLineWalker {
       return true;
     }
     if (!extended::ShortLineEndMatters(first)) return false;
-    const bool titleNumerals =
-        (observe_ || rules_.TitleNumerals()) && !EndsInDigitsAfterAMark(bytes, size);
-    // The line's end read back once, each last character it may have asked both questions.
-    return MayEndWith(bytes, size, [titleNumerals](char16_t last) {
+    const bool schemeNumerals = observe_ || rules_.TitleNumerals();
+    // The line's end read back once, each last character it may have asked both questions; the
+    // bytes before a numeral last are looked at only then.
+    return MayEndWith(bytes, size, [&](char16_t last) {
+      const bool endsInNumeral = extended::IsNumeral(last);
+      const bool titleNumerals =
+          schemeNumerals && endsInNumeral && !EndsInDigitsAfterAMark(bytes, size);
       return extended::ShortLineMayHoldHeading(false, extended::IsPrologueEnd(last),
-                                               titleNumerals && extended::IsNumeral(last),
-                                               titleNumerals);
+                                               titleNumerals && endsInNumeral, titleNumerals);
     });
   }
 
