@@ -51,6 +51,14 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
       *to++ = static_cast<char>(c);
       continue;
     }
+    // Three bytes and no surrogate: the ideographs and their punctuation, most of every heading.
+    if (c >= 0x800 && c - 0xD800 >= 0x800) {
+      to[0] = static_cast<char>(0xE0 | (c >> 12));
+      to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      to[2] = static_cast<char>(0x80 | (c & 0x3F));
+      to += 3;
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
