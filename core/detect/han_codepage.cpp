@@ -150,8 +150,7 @@ CodePageFit FitCodePagePlain(unsigned codePage, const unsigned char* sample, std
       continue;
     }
     if (single[lead] != 0) {
-      // '?' is an unlisted byte; a C1 control is what code page 950 makes of 0x80.
-      if (single[lead] == u'?' || single[lead] < 0xA0) ++fit.wrong;
+      fit.wrong += SingleStep(single[lead]) != 0;
       ++i;
       continue;
     }
